@@ -1,0 +1,374 @@
+#include "store/FbConnection.h"
+
+#include <firebird/Interface.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace Firebird;
+
+namespace qw::fb {
+
+namespace {
+
+IMaster* master() {
+  static IMaster* instance = fb_get_master_interface();
+  return instance;
+}
+
+std::string statusText(IStatus* status) {
+  char buffer[4096];
+  master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
+  return buffer;
+}
+
+// A throwing status wrapper that is disposed on every path.
+class Status {
+ public:
+  Status() : wrapper_(master()->getStatus()) {}
+  ~Status() { wrapper_.dispose(); }
+  ThrowStatusWrapper* operator&() { return &wrapper_; }
+
+ private:
+  ThrowStatusWrapper wrapper_;
+};
+
+// Runs one engine call; an engine error becomes a DbError with its text.
+template <typename Call>
+auto guarded(Call call) -> decltype(call(std::declval<ThrowStatusWrapper*>())) {
+  Status status;
+  try {
+    return call(&status);
+  } catch (const FbException& error) {
+    throw DbError(statusText(error.getStatus()));
+  }
+}
+
+constexpr unsigned kDialect = 3;
+
+IXpbBuilder* connectionParameters(ThrowStatusWrapper* status) {
+  IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0);
+  dpb->insertString(status, isc_dpb_user_name, "SYSDBA");
+  dpb->insertString(status, isc_dpb_password, "quillwork");
+  dpb->insertString(status, isc_dpb_lc_ctype, "UTF8");
+  dpb->insertString(status, isc_dpb_config, "Providers=Engine12");
+  return dpb;
+}
+
+struct Disposer {
+  void operator()(IXpbBuilder* builder) const { builder->dispose(); }
+};
+
+std::string scaledText(std::int64_t value, int scale) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value) * std::pow(10.0, scale));
+  return buffer;
+}
+
+
+std::string twoDigits(unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02u", value);
+  return buffer;
+}
+
+std::string dateText(ISC_DATE date) {
+  unsigned year = 0, month = 0, day = 0;
+  master()->getUtilInterface()->decodeDate(date, &year, &month, &day);
+  return std::to_string(year) + "-" + twoDigits(month) + "-" + twoDigits(day);
+}
+
+std::string timeText(ISC_TIME time) {
+  unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+  master()->getUtilInterface()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+  return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
+}
+
+struct Field {
+  Column column;
+  unsigned offset = 0;
+  unsigned nullOffset = 0;
+  unsigned length = 0;
+};
+
+}  // namespace
+
+std::string Column::nullText() const {
+  if (scale != 0) return "0.000000";
+  if (type == SQL_LONG) return "0";
+  return "";
+}
+
+Connection::Connection(const std::string& path) {
+  attachment_ = guarded([&](ThrowStatusWrapper* status) {
+    std::unique_ptr<IXpbBuilder, Disposer> dpb(connectionParameters(status));
+    IProvider* provider = master()->getDispatcher();
+    try {
+      IAttachment* attachment = provider->attachDatabase(status, path.c_str(), dpb->getBufferLength(status),
+                                                         dpb->getBuffer(status));
+      provider->release();
+      return attachment;
+    } catch (...) {
+      provider->release();
+      throw;
+    }
+  });
+}
+
+Connection::~Connection() {
+  if (!attachment_) return;
+  try {
+    guarded([&](ThrowStatusWrapper* status) { attachment_->detach(status); });
+  } catch (const DbError&) {
+    attachment_->release();
+  }
+}
+
+void Connection::create(const std::string& path) {
+  guarded([&](ThrowStatusWrapper* status) {
+    std::unique_ptr<IXpbBuilder, Disposer> dpb(connectionParameters(status));
+    dpb->insertInt(status, isc_dpb_sql_dialect, kDialect);
+    dpb->insertString(status, isc_dpb_set_db_charset, "UTF8");
+    IProvider* provider = master()->getDispatcher();
+    try {
+      IAttachment* attachment =
+          provider->createDatabase(status, path.c_str(), dpb->getBufferLength(status), dpb->getBuffer(status));
+      provider->release();
+      attachment->detach(status);
+    } catch (...) {
+      provider->release();
+      throw;
+    }
+  });
+}
+
+std::unique_ptr<Transaction> Connection::begin() {
+  ITransaction* transaction =
+      guarded([&](ThrowStatusWrapper* status) { return attachment_->startTransaction(status, 0, nullptr); });
+  return std::make_unique<Transaction>(*this, transaction);
+}
+
+Transaction::Transaction(Connection& connection, ITransaction* transaction)
+    : connection_(connection), transaction_(transaction) {}
+
+Transaction::~Transaction() {
+  if (!transaction_) return;
+  try {
+    rollback();
+  } catch (const DbError&) {
+  }
+}
+
+void Transaction::execute(const std::string& sql) {
+  guarded([&](ThrowStatusWrapper* status) {
+    connection_.attachment()->execute(status, transaction_, 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr,
+                                      nullptr);
+  });
+}
+
+void Transaction::query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,
+                        const std::function<bool(TextList&&)>& onRow) {
+  guarded([&](ThrowStatusWrapper* status) {
+    IResultSet* cursor = connection_.attachment()->openCursor(status, transaction_, 0, sql.c_str(), kDialect,
+                                                              nullptr, nullptr, nullptr, nullptr, 0);
+    IMessageMetadata* metadata = nullptr;
+    try {
+      metadata = cursor->getMetadata(status);
+      unsigned count = metadata->getCount(status);
+      std::vector<Field> fields(count);
+      std::vector<Column> columns;
+      for (unsigned i = 0; i < count; ++i) {
+        Field& field = fields[i];
+        field.column.type = static_cast<int>(metadata->getType(status, i) & ~1u);
+        field.column.scale = metadata->getScale(status, i);
+        std::string name = metadata->getField(status, i);
+        field.column.name = name.empty() ? metadata->getAlias(status, i) : name;
+        field.offset = metadata->getOffset(status, i);
+        field.nullOffset = metadata->getNullOffset(status, i);
+        field.length = metadata->getLength(status, i);
+        columns.push_back(field.column);
+      }
+      onHeader(columns);
+      std::vector<unsigned char> buffer(metadata->getMessageLength(status));
+      while (cursor->fetchNext(status, buffer.data()) == IStatus::RESULT_OK) {
+        TextList row;
+        row.reserve(count);
+        for (const Field& field : fields) {
+          const unsigned char* data = buffer.data() + field.offset;
+          bool isNull = *reinterpret_cast<const short*>(buffer.data() + field.nullOffset) != 0;
+          if (isNull) {
+            row.push_back(field.column.nullText());
+            continue;
+          }
+          const Column& column = field.column;
+          switch (column.type) {
+            case SQL_VARYING: {
+              unsigned short length = 0;
+              std::memcpy(&length, data, sizeof length);
+              row.emplace_back(reinterpret_cast<const char*>(data) + 2, length);
+              break;
+            }
+            case SQL_TEXT: {
+              std::string text(reinterpret_cast<const char*>(data), field.length);
+              text.erase(text.find_last_not_of(' ') + 1);
+              row.push_back(std::move(text));
+              break;
+            }
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: {
+              std::int64_t value = 0;
+              if (column.type == SQL_SHORT) {
+                std::int16_t v;
+                std::memcpy(&v, data, sizeof v);
+                value = v;
+              } else if (column.type == SQL_LONG) {
+                std::int32_t v;
+                std::memcpy(&v, data, sizeof v);
+                value = v;
+              } else {
+                std::memcpy(&value, data, sizeof value);
+              }
+              row.push_back(column.scale != 0 ? scaledText(value, column.scale) : std::to_string(value));
+              break;
+            }
+            case SQL_FLOAT: {
+              float v;
+              std::memcpy(&v, data, sizeof v);
+              char text[64];
+              std::snprintf(text, sizeof text, column.scale != 0 ? "%f" : "%.7g", static_cast<double>(v));
+              row.emplace_back(text);
+              break;
+            }
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: {
+              double v;
+              std::memcpy(&v, data, sizeof v);
+              char text[64];
+              std::snprintf(text, sizeof text, column.scale != 0 ? "%f" : "%.15g", v);
+              row.emplace_back(text);
+              break;
+            }
+            case SQL_TYPE_DATE: {
+              ISC_DATE date;
+              std::memcpy(&date, data, sizeof date);
+              row.push_back(dateText(date));
+              break;
+            }
+            case SQL_TYPE_TIME: {
+              ISC_TIME time;
+              std::memcpy(&time, data, sizeof time);
+              row.push_back(timeText(time));
+              break;
+            }
+            case SQL_TIMESTAMP: {
+              ISC_TIMESTAMP stamp;
+              std::memcpy(&stamp, data, sizeof stamp);
+              row.push_back(dateText(stamp.timestamp_date) + " " + timeText(stamp.timestamp_time));
+              break;
+            }
+            case SQL_BLOB:
+              row.push_back(readBlob(data));
+              break;
+            case SQL_BOOLEAN:
+              row.emplace_back(*data ? "true" : "false");
+              break;
+            default:
+              row.emplace_back();
+          }
+        }
+        if (!onRow(std::move(row))) break;
+      }
+      cursor->close(status);
+      cursor = nullptr;
+      metadata->release();
+    } catch (...) {
+      if (metadata) metadata->release();
+      if (cursor) cursor->release();
+      throw;
+    }
+  });
+}
+
+std::string Transaction::readBlob(const void* blobId) {
+  ISC_QUAD id;
+  std::memcpy(&id, blobId, sizeof id);
+  return guarded([&](ThrowStatusWrapper* status) {
+    IBlob* blob = connection_.attachment()->openBlob(status, transaction_, &id, 0, nullptr);
+    std::string text;
+    try {
+      std::vector<char> segment(32768);
+      for (;;) {
+        unsigned got = 0;
+        int result = blob->getSegment(status, static_cast<unsigned>(segment.size()), segment.data(), &got);
+        if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
+        text.append(segment.data(), got);
+      }
+      blob->close(status);
+    } catch (...) {
+      blob->release();
+      throw;
+    }
+    return text;
+  });
+}
+
+void Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
+  guarded([&](ThrowStatusWrapper* status) {
+    IAttachment* attachment = connection_.attachment();
+    IStatement* statement =
+        attachment->prepare(status, transaction_, 0, sql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata* input = nullptr;
+    try {
+      input = statement->getInputMetadata(status);
+      if (input->getCount(status) != 1 || (input->getType(status, 0) & ~1u) != SQL_BLOB)
+        throw DbError("the statement needs exactly one BLOB parameter");
+      ISC_QUAD id;
+      IBlob* blob = attachment->createBlob(status, transaction_, &id, 0, nullptr);
+      try {
+        constexpr std::size_t kSegment = 32768;
+        for (std::size_t at = 0; at < text.size(); at += kSegment) {
+          std::size_t length = std::min(kSegment, text.size() - at);
+          blob->putSegment(status, static_cast<unsigned>(length), text.data() + at);
+        }
+        blob->close(status);
+      } catch (...) {
+        blob->release();
+        throw;
+      }
+      std::vector<unsigned char> message(input->getMessageLength(status));
+      std::memcpy(message.data() + input->getOffset(status, 0), &id, sizeof id);
+      short notNull = 0;
+      std::memcpy(message.data() + input->getNullOffset(status, 0), &notNull, sizeof notNull);
+      statement->execute(status, transaction_, input, message.data(), nullptr, nullptr);
+      input->release();
+      statement->free(status);
+    } catch (...) {
+      if (input) input->release();
+      statement->release();
+      throw;
+    }
+  });
+}
+
+void Transaction::commit() {
+  guarded([&](ThrowStatusWrapper* status) { transaction_->commit(status); });
+  transaction_ = nullptr;
+}
+
+void Transaction::rollback() {
+  ITransaction* transaction = transaction_;
+  transaction_ = nullptr;
+  try {
+    guarded([&](ThrowStatusWrapper* status) { transaction->rollback(status); });
+  } catch (const DbError&) {
+    transaction->release();
+    throw;
+  }
+}
+
+}  // namespace qw::fb

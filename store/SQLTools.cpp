@@ -1,0 +1,203 @@
+#include "store/SQLTools.h"
+
+#include "store/FbConnection.h"
+
+#include <unordered_set>
+
+namespace qw {
+
+SQLTools::SQLTools(std::string workingDirectory, std::string fileName)
+    : workingDirectory_(std::move(workingDirectory)),
+      fileName_(std::move(fileName)),
+      path_(workingDirectory_ + "/" + fileName_),
+      log_(workingDirectory_) {
+  reopen();
+}
+
+SQLTools::~SQLTools() = default;
+
+bool SQLTools::isOpen() const { return connection_ != nullptr; }
+
+void SQLTools::close() { connection_.reset(); }
+
+bool SQLTools::reopen() {
+  connection_.reset();
+  try {
+    connection_ = std::make_unique<fb::Connection>(path_);
+    openError_.clear();
+    return true;
+  } catch (const fb::DbError& error) {
+    openError_ = error.what();
+    return false;
+  }
+}
+
+namespace {
+
+// Runs work inside a new transaction of its own; the transaction is rolled
+// back on every failure and committed by the work itself.
+template <typename Work>
+bool inTransaction(fb::Connection* connection, Work work) {
+  if (!connection) return false;
+  try {
+    auto transaction = connection->begin();
+    work(*transaction);
+    return true;
+  } catch (const fb::DbError&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool SQLTools::execute(const std::string& sql) {
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    transaction.execute(sql);
+    transaction.commit();
+  });
+}
+
+bool SQLTools::executeBatch(const TextList& statements) {
+  if (!connection_) return false;
+  try {
+    auto transaction = connection_->begin();
+    try {
+      for (const auto& sql : statements) transaction->execute(sql);
+      transaction->commit();
+      return true;
+    } catch (const fb::DbError& error) {
+      log_.output("数据库批量操作错误", error.what());
+      return false;
+    }
+  } catch (const fb::DbError&) {
+    return false;
+  }
+}
+
+std::string SQLTools::getValue(const std::string& sql) {
+  std::string value;
+  bool done = inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    transaction.query(
+        sql,
+        [&](const std::vector<fb::Column>& columns) {
+          if (!columns.empty()) value = columns.front().nullText();
+        },
+        [&](TextList&& row) {
+          if (!row.empty()) value = std::move(row.front());
+          return false;
+        });
+    transaction.commit();
+  });
+  return done ? value : std::string();
+}
+
+ResultTable SQLTools::query(const std::string& sql, const std::string& headerNames) {
+  ResultTable table;
+  inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    transaction.query(
+        sql,
+        [&](const std::vector<fb::Column>& columns) {
+          TextList header;
+          if (trim(headerNames).empty()) {
+            for (const auto& column : columns) header.push_back(column.name);
+          } else {
+            header = split(toUpper(trim(headerNames)), ',');
+          }
+          table.push_back(std::move(header));
+        },
+        [&](TextList&& row) {
+          table.push_back(std::move(row));
+          return true;
+        });
+    transaction.commit();
+  });
+  return table;
+}
+
+TextList SQLTools::columnValues(const std::string& sql, bool distinct) {
+  TextList values{""};
+  std::unordered_set<std::string> seen;
+  inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    transaction.query(
+        sql, [](const std::vector<fb::Column>&) {},
+        [&](TextList&& row) {
+          if (row.empty() || row.front().empty()) return true;
+          if (distinct && !seen.insert(row.front()).second) return true;
+          values.push_back(std::move(row.front()));
+          return true;
+        });
+    transaction.commit();
+  });
+  return values;
+}
+
+TextList SQLTools::getColumnValues(const std::string& sql) { return columnValues(sql, true); }
+
+TextList SQLTools::getColumnAll(const std::string& sql) { return columnValues(sql, false); }
+
+TextList SQLTools::getFirstRow(const std::string& sql) {
+  ResultTable table = query(sql);
+  if (table.empty()) return {};
+  if (table.size() > 1) return table[1];
+  return TextList(table[0].size());
+}
+
+std::string SQLTools::getFirstRowText(const std::string& sql) {
+  ResultTable table = query(sql);
+  if (table.empty()) return "";
+  TextList values = table.size() > 1 ? table[1] : TextList(table[0].size(), "*");
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "|" : "") + values[i];
+  return text;
+}
+
+TextMap SQLTools::getMap(const std::string& sql) {
+  TextMap map;
+  ResultTable table = query(sql);
+  for (std::size_t r = 1; r < table.size(); ++r)
+    if (table[r].size() >= 2) map[table[r][0]] = table[r][1];
+  return map;
+}
+
+TextMap SQLTools::getUpperMap(const std::string& sql) {
+  TextMap map;
+  for (auto& [key, value] : getMap(sql)) map[toUpper(key)] = value;
+  return map;
+}
+
+TextMap SQLTools::dictionary(const std::string& table, const std::string& valueColumn) {
+  std::string exists = getValue(
+      "SELECT COUNT(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE (RDB$RELATION_NAME='B_DATA_DIC') AND "
+      "RDB$VIEW_SOURCE IS NULL");
+  std::string dictionaryTable = exists == "1" ? "b_data_dic" : "b_data_dic2";
+  ResultTable rows = query("select field_name," + valueColumn + " from " + dictionaryTable +
+                               " where table_name='" + sqlEscape(table) + "'",
+                           "field_name," + valueColumn);
+  TextMap map;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].size() >= 2) map[toUpper(rows[r][0])] = rows[r][1];
+  return map;
+}
+
+TextMap SQLTools::getFieldTitles(const std::string& table) { return dictionary(table, "field_china"); }
+
+TextMap SQLTools::getFieldTypes(const std::string& table) { return dictionary(table, "field_type"); }
+
+std::string SQLTools::getXml(const std::string& table, const std::string& name) {
+  if (!isIdentifier(table)) return "";
+  return unscrambleText(getValue("select xml_str from " + table + " where filename='" + sqlEscape(name) + "'"),
+                        kXmlKey);
+}
+
+bool SQLTools::setXml(const std::string& table, const std::string& name, const std::string& xml) {
+  if (!isIdentifier(table)) return false;
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    transaction.executeWithBlob("update " + table + " set xml_str=? where filename='" + sqlEscape(name) + "'",
+                                scrambleText(xml, kXmlKey));
+    transaction.commit();
+  });
+}
+
+}  // namespace qw

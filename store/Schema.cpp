@@ -1,0 +1,262 @@
+#include "store/Schema.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "store/FbConnection.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+constexpr const char* kText = "VARCHAR(100)";
+constexpr const char* kName = "VARCHAR(200)";
+constexpr const char* kNumber = "NUMERIC(16,6)";
+
+struct ColumnDef {
+  const char* name;
+  const char* sqlType;
+  const char* title;  // for the budget dictionary; empty: not listed
+  const char* kind;   // "char" or "num"
+};
+
+struct TableDef {
+  const char* name;
+  std::vector<ColumnDef> columns;
+  bool inDictionary;
+};
+
+std::vector<ColumnDef> budgetKey() {
+  return {{"ysnf", "VARCHAR(20)", "预算年份", "char"},
+          {"yslb", "VARCHAR(20)", "预算类别", "char"},
+          {"ysmc", kName, "预算名称", "char"},
+          {"gcdm", kText, "定额代码", "char"},
+          {"yscs", "INTEGER", "预算次数", "num"}};
+}
+
+std::vector<ColumnDef> registerCopies() {
+  return {{"jfdw1", kName, "甲方单位一级", "char"}, {"jfdw2", kName, "甲方单位二级", "char"},
+          {"jfdw3", kName, "甲方单位三级", "char"}, {"yfdw1", kName, "乙方单位一级", "char"},
+          {"yfdw2", kName, "乙方单位二级", "char"}, {"yfdw3", kName, "乙方单位三级", "char"},
+          {"lb1", kName, "类别一", "char"},         {"lb2", kName, "类别二", "char"},
+          {"lb3", kName, "类别三", "char"},         {"lb4", kName, "类别四", "char"}};
+}
+
+std::vector<ColumnDef> itemTexts() {
+  return {{"gccs", "VARCHAR(2000)", "工程参数", "char"},
+          {"gzlcs", "VARCHAR(2000)", "工作量参数", "char"},
+          {"jsgs", "VARCHAR(500)", "计算公式", "char"},
+          {"bz", "VARCHAR(1000)", "备注", "char"},
+          {"tree_type", "VARCHAR(20)", "定额类型", "char"}};
+}
+
+template <typename... Lists>
+std::vector<ColumnDef> join(Lists&&... lists) {
+  std::vector<ColumnDef> all;
+  (all.insert(all.end(), lists.begin(), lists.end()), ...);
+  return all;
+}
+
+std::vector<ColumnDef> dictionaryColumns();
+
+std::vector<TableDef> budgetTables() {
+  std::vector<ColumnDef> feeLevels;
+  static const char* levelNames[] = {"gc1", "gc2", "gc3", "gc4", "gc5", "gc6", "gc7", "gc8", "gc9"};
+  static const char* levelTitles[] = {"工程一级", "工程二级", "工程三级", "工程四级", "工程五级",
+                                      "工程六级", "工程七级", "工程八级", "工程九级"};
+  for (int i = 0; i < 9; ++i) feeLevels.push_back({levelNames[i], kName, levelTitles[i], "char"});
+
+  std::vector<ColumnDef> feeColumns = join(
+      budgetKey(), feeLevels,
+      std::vector<ColumnDef>{{"lb5", kName, "材料类别", "char"},
+                             {"gylb", "VARCHAR(50)", "供应类别", "char"},
+                             {"lb6", kText, "冬季施工", "char"},
+                             {"lb7", kText, "夜间施工", "char"},
+                             {"lb8", kText, "干扰施工", "char"},
+                             {"dj", kNumber, "单价", "num"},
+                             {"djdw", kText, "单价单位", "char"},
+                             {"debh", kName, "定额编号", "char"},
+                             {"fy", kNumber, "费用", "num"},
+                             {"tz_fy", kNumber, "调整费用", "num"},
+                             {"tz_xs", kNumber, "费用调整系数", "num"},
+                             {"ys_fy", kNumber, "预算费用", "num"},
+                             {"fy_xs2", kNumber, "费用系数二", "num"},
+                             {"ys_fy2", kNumber, "预算费用二", "num"}},
+      itemTexts(), registerCopies());
+
+  std::vector<ColumnDef> workloadColumns = join(
+      budgetKey(),
+      std::vector<ColumnDef>{{"gzl1", kName, "工作量一级", "char"},
+                             {"gzl2", kName, "工作量二级", "char"},
+                             {"gzl3", kName, "工作量三级", "char"},
+                             {"gzl4", kName, "工作量四级", "char"},
+                             {"gzl_dw", kText, "工作量单位", "char"},
+                             {"debh", kName, "定额编号", "char"},
+                             {"dj", kNumber, "单价", "num"},
+                             {"de_gzl", kNumber, "定额工作量", "num"},
+                             {"gzl_tz", kNumber, "工作量调整值", "num"},
+                             {"gzl_xs", kNumber, "工作量调整系数", "num"},
+                             {"ys_gzl", kNumber, "预算工作量", "num"}},
+      itemTexts(), registerCopies());
+
+  return {
+      {"ACL", {{"username", kName, "", ""}, {"password", "VARCHAR(400)", "", ""}}, false},
+      {"b_djb",
+       join(std::vector<ColumnDef>{{"ysnf", "VARCHAR(20)", "预算年份", "char"}, {"ysmc", kName, "预算名称", "char"}},
+            registerCopies()),
+       true},
+      {"b_lb1", {{"lb", kName, "", ""}}, false},
+      {"b_lb2", {{"lb", kName, "", ""}}, false},
+      {"b_lb3", {{"lb", kName, "", ""}}, false},
+      {"b_lb4", {{"lb", kName, "", ""}}, false},
+      {"b_lb5", {{"lb", kName, "", ""}}, false},
+      {"b_gylb", {{"gylb", "VARCHAR(50)", "", ""}}, false},
+      {"b_xml2", {{"filename", kText, "", ""}, {"xml_str", "BLOB SUB_TYPE TEXT", "", ""}}, false},
+      {"b_ys_fyb", feeColumns, true},
+      {"b_ys_gzlb", workloadColumns, true},
+      {"b_gzl",
+       {{"ysnf", "VARCHAR(20)", "预算年份", "char"},
+        {"yslb", "VARCHAR(20)", "预算类别", "char"},
+        {"ysmc", kName, "预算名称", "char"},
+        {"yscs", "INTEGER", "预算次数", "num"},
+        {"gc1", kName, "工程一级", "char"},
+        {"gcdm", kText, "定额代码", "char"},
+        {"delb", "VARCHAR(50)", "定额类别", "char"},
+        {"gzl_mc", kName, "工作量名称", "char"},
+        {"gzl", kNumber, "工作量", "num"}},
+       true},
+      {"b_gzl_tmp",
+       {{"ysnf", "VARCHAR(20)", "", ""},
+        {"yslb", "VARCHAR(20)", "", ""},
+        {"ysmc", kName, "", ""},
+        {"gc1", kName, "", ""},
+        {"gcdm", kText, "", ""},
+        {"gzl_mc", kName, "", ""},
+        {"gzl", kNumber, "", ""}},
+       false},
+      {"b_ys_pb",
+       {{"ysnf", "VARCHAR(20)", "", ""},
+        {"yslb", "VARCHAR(20)", "", ""},
+        {"ysmc", kName, "", ""},
+        {"gc1", kName, "", ""},
+        {"p_mc", kName, "", ""},
+        {"pv", "VARCHAR(1000)", "", ""}},
+       false},
+      {"B_DATA_DIC", dictionaryColumns(), false},
+  };
+}
+
+std::vector<TableDef> quotaTables() {
+  return {
+      {"b_xml",
+       {{"filename", kText, "", ""},
+        {"gc_all", "VARCHAR(2000)", "", ""},
+        {"bz", "VARCHAR(1000)", "", ""},
+        {"sum_fields", "VARCHAR(4000)", "", ""},
+        {"gcdm", kText, "", ""},
+        {"tree_type", "VARCHAR(20)", "", ""},
+        {"menu_type", "VARCHAR(20)", "", ""},
+        {"xml_str", "BLOB SUB_TYPE TEXT", "", ""}},
+       false},
+      {"b_de_dic", {{"name", kName, "", ""}, {"field_type", "VARCHAR(10)", "", ""}, {"list", "VARCHAR(20)", "", ""}},
+       false},
+      {"b_data_dic2", dictionaryColumns(), false},
+  };
+}
+
+std::vector<ColumnDef> dictionaryColumns() {
+  return {{"table_name", "VARCHAR(63)", "", ""},
+          {"field_name", "VARCHAR(63)", "", ""},
+          {"field_china", kName, "", ""},
+          {"field_type", "VARCHAR(10)", "", ""}};
+}
+
+std::string createStatement(const TableDef& table) {
+  std::string sql = "create table " + std::string(table.name) + " (";
+  for (std::size_t i = 0; i < table.columns.size(); ++i)
+    sql += (i ? ", " : "") + std::string(table.columns[i].name) + " " + table.columns[i].sqlType;
+  return sql + ")";
+}
+
+std::vector<std::string> indexStatements(DatabaseKind kind) {
+  if (kind == DatabaseKind::Quota)
+    return {"create index ix_b_xml_filename on b_xml (filename)", "create index ix_b_xml_gcdm on b_xml (gcdm)",
+            "create index ix_b_data_dic2_table on b_data_dic2 (table_name)",
+            "create index ix_b_de_dic_name on b_de_dic (name)"};
+  return {"create index ix_b_xml2_filename on b_xml2 (filename)",
+          "create index ix_b_djb_budget on b_djb (ysnf, ysmc)",
+          "create index ix_b_ys_fyb_budget on b_ys_fyb (ysmc, gcdm)",
+          "create index ix_b_ys_gzlb_budget on b_ys_gzlb (ysmc, gcdm)",
+          "create index ix_b_gzl_budget on b_gzl (ysmc, gcdm)",
+          "create index ix_b_gzl_tmp_budget on b_gzl_tmp (ysmc, gzl_mc)",
+          "create index ix_b_ys_pb_budget on b_ys_pb (ysmc, p_mc)",
+          "create index ix_acl_username on ACL (username)"};
+}
+
+std::string quoted(const std::string& text) { return "'" + sqlEscape(text) + "'"; }
+
+std::vector<std::string> shippedRows(DatabaseKind kind) {
+  std::vector<std::string> rows;
+  if (kind == DatabaseKind::Quota) return rows;
+  for (const TableDef& table : budgetTables()) {
+    if (!table.inDictionary) continue;
+    for (const ColumnDef& column : table.columns)
+      rows.push_back("insert into B_DATA_DIC (table_name,field_name,field_china,field_type) values (" +
+                     quoted(toUpper(table.name)) + "," + quoted(toUpper(column.name)) + "," + quoted(column.title) +
+                     "," + quoted(column.kind) + ")");
+  }
+  rows.push_back("insert into b_gylb values ('甲供')");
+  rows.push_back("insert into b_gylb values ('乙供')");
+  // Each tree has its undo row from the start, so the first undo finds it.
+  std::string emptyTree = quoted(scrambleText("<tree></tree>", kXmlKey));
+  for (const char* tree : {"gc", "zt", "jfdw", "yfdw"}) {
+    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + quoted(tree) + "," + emptyTree + ")");
+    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + quoted(std::string(tree) + "_re") + "," +
+                   emptyTree + ")");
+  }
+  return rows;
+}
+
+void buildSchema(const std::string& path, DatabaseKind kind) {
+  fb::Connection connection(path);
+  auto definitions = kind == DatabaseKind::Quota ? quotaTables() : budgetTables();
+  {
+    auto transaction = connection.begin();
+    for (const TableDef& table : definitions) transaction->execute(createStatement(table));
+    transaction->commit();
+  }
+  {
+    auto transaction = connection.begin();
+    for (const std::string& sql : indexStatements(kind)) transaction->execute(sql);
+    transaction->commit();
+  }
+  auto transaction = connection.begin();
+  for (const std::string& sql : shippedRows(kind)) transaction->execute(sql);
+  transaction->commit();
+}
+
+}  // namespace
+
+bool ensureDatabase(const std::string& workingDirectory, const std::string& fileName, DatabaseKind kind,
+                    std::string& error) {
+  std::string path = workingDirectory + "/" + fileName;
+  std::error_code ignored;
+  if (std::filesystem::exists(path, ignored)) return true;
+  try {
+    fb::Connection::create(path);
+  } catch (const fb::DbError& failure) {
+    error = failure.what();
+    return false;
+  }
+  try {
+    buildSchema(path, kind);
+    return true;
+  } catch (const fb::DbError& failure) {
+    error = failure.what();
+    std::filesystem::remove(path, ignored);
+    return false;
+  }
+}
+
+}  // namespace qw

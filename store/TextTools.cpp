@@ -1,0 +1,200 @@
+#include "store/TextTools.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace qw {
+
+TextList split(const std::string& text, char separator) {
+  TextList pieces;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool last = i + 1 == text.size();
+    if (text[i] == separator || last) {
+      std::size_t end = last ? i + 1 : i;
+      pieces.push_back(text.substr(begin, end - begin));
+      begin = i + 1;
+    }
+  }
+  return pieces;
+}
+
+int indexOf(const TextList& list, const std::string& text) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == text) return static_cast<int>(i);
+  return -1;
+}
+
+void sortList(TextList& list) { std::sort(list.begin(), list.end()); }
+
+static std::string numberBody(const std::string& text) {
+  std::string body = trim(text);
+  body.erase(std::remove(body.begin(), body.end(), ','), body.end());
+  return body;
+}
+
+static bool onlyNumberBytes(const std::string& body) {
+  return std::all_of(body.begin(), body.end(), [](char c) {
+    return c == '-' || c == '.' || (c >= '0' && c <= '9');
+  });
+}
+
+bool parseNumber(const std::string& text, double& out) {
+  std::string body = numberBody(text);
+  if (!onlyNumberBytes(body)) return false;
+  out = body.empty() ? 0.0 : std::atof(body.c_str());
+  return true;
+}
+
+double toNumber(const std::string& text) {
+  double value = 0.0;
+  return parseNumber(text, value) ? value : 0.0;
+}
+
+double roundTo(double x, int digits) {
+  double scale = std::pow(10.0, digits);
+  double d = x * scale;
+  return d > 0 ? std::floor(d + 0.5) / scale : std::ceil(d - 0.5) / scale;
+}
+
+static std::string printNumber(const char* format, double x) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, x);
+  return buffer;
+}
+
+std::string format2(double x) {
+  std::string text = printNumber("%.2f", roundTo(x, 2));
+  return text == "-0.00" ? "0" : text;
+}
+
+std::string format4(double x) {
+  std::string text = printNumber("%.4f", roundTo(x, 4));
+  return text == "-0.0000" ? "0" : text;
+}
+
+std::string formatInt(double x) {
+  if (!std::isfinite(x)) return "0";
+  return std::to_string(static_cast<long long>(std::trunc(x)));
+}
+
+std::string format2Text(const std::string& text) { return format2(toNumber(text)); }
+std::string format4Text(const std::string& text) { return format4(toNumber(text)); }
+std::string formatF(double x) { return printNumber("%f", x); }
+
+std::string md5Key(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  static const char* hex = "0123456789ABCDEF";
+  std::string all;
+  for (unsigned int i = 0; i < length; ++i) {
+    all += hex[digest[i] >> 4];
+    all += hex[digest[i] & 15];
+  }
+  return all.substr(8, 16);
+}
+
+std::string readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += line;
+  }
+  return text;
+}
+
+void writeTextFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  out << text;
+  out.put('\0');
+}
+
+static std::uint16_t nextKey(unsigned c, std::uint16_t key) {
+  return static_cast<std::uint16_t>(((c + key) * 39599u + 99033u) % 65536u);
+}
+
+std::string scrambleText(const std::string& text, std::uint16_t key) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (unsigned char b : text) {
+    unsigned c = (b ^ (key >> 8)) & 0xFF;
+    key = nextKey(c, key);
+    out += static_cast<char>('A' + c / 26);
+    out += static_cast<char>('A' + c % 26);
+  }
+  return out;
+}
+
+std::string unscrambleText(const std::string& text, std::uint16_t key) {
+  std::string out;
+  out.reserve(text.size() / 2);
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    int c = static_cast<unsigned char>(text[i]) * 26 + static_cast<unsigned char>(text[i + 1]) - 1755;
+    unsigned cc = static_cast<unsigned>(c) & 0xFF;
+    out += static_cast<char>((cc ^ (key >> 8)) & 0xFF);
+    key = nextKey(cc, key);
+  }
+  return out;
+}
+
+std::string trim(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  std::size_t end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string toUpper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string sqlEscape(const std::string& value) { return replaceAll(value, "'", "''"); }
+
+bool isIdentifier(const std::string& name) {
+  if (name.empty() || name.size() > 63) return false;
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!letter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  });
+}
+
+std::string htmlEscape(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace qw

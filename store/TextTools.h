@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/Types.h"
+
+// The text and number tools every bean shares.
+namespace qw {
+
+TextList split(const std::string& text, char separator);
+int indexOf(const TextList& list, const std::string& text);
+void sortList(TextList& list);
+
+bool parseNumber(const std::string& text, double& out);
+double toNumber(const std::string& text);
+double roundTo(double x, int digits);
+std::string format2(double x);
+std::string format4(double x);
+std::string formatInt(double x);
+std::string format2Text(const std::string& text);
+std::string format4Text(const std::string& text);
+std::string formatF(double x);  // "%f": six decimals
+
+std::string md5Key(const std::string& text);
+
+std::string readTextFile(const std::string& path);
+void writeTextFile(const std::string& path, const std::string& text);
+
+std::string scrambleText(const std::string& text, std::uint16_t key);
+std::string unscrambleText(const std::string& text, std::uint16_t key);
+constexpr std::uint16_t kXmlKey = 6185;
+
+std::string trim(const std::string& text);
+std::string toUpper(const std::string& text);
+bool startsWith(const std::string& text, const std::string& prefix);
+std::string replaceAll(std::string text, const std::string& from, const std::string& to);
+
+// The one quoting helper: every text value the system puts between single
+// quotes in SQL passes through it, so a quote inside a value is stored as typed.
+std::string sqlEscape(const std::string& value);
+// Table and column names that come from forms or definitions must have the
+// shape of a plain identifier before they are written into SQL.
+bool isIdentifier(const std::string& name);
+
+// The one escaping helper for values written into HTML markup.
+std::string htmlEscape(const std::string& value);
+
+}  // namespace qw
