@@ -1,0 +1,135 @@
+#include "quota/XMLTools.h"
+
+#include <sstream>
+
+#include "store/TextTools.h"
+
+namespace qw {
+
+XMLTools::XMLTools() : document_(std::make_shared<pugi::xml_document>()) {}
+
+bool XMLTools::loadXml(const std::string& text) {
+  document_ = std::make_shared<pugi::xml_document>();
+  pugi::xml_parse_result result =
+      document_->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  if (!result) document_->reset();
+  return static_cast<bool>(result);
+}
+
+XmlNode XMLTools::root(const std::string& elementName) const { return document_->child(elementName.c_str()); }
+
+std::string XMLTools::serialise() const {
+  std::ostringstream out;
+  document_->save(out, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+                  pugi::encoding_utf8);
+  return out.str();
+}
+
+XmlNode XMLTools::findNode(XmlNode start, const std::string& elementName, const std::string& attrName,
+                           const std::string& attrValue) {
+  if (!start) return {};
+  if (start.type() == pugi::node_element && elementName == start.name()) {
+    pugi::xml_attribute attribute = start.attribute(attrName.c_str());
+    if (attribute && attrValue == attribute.value()) return start;
+  }
+  for (XmlNode child = start.first_child(); child; child = child.next_sibling()) {
+    XmlNode hit = findNode(child, elementName, attrName, attrValue);
+    if (hit) return hit;
+  }
+  return {};
+}
+
+TextList XMLTools::childAttrs(XmlNode parent, const std::string& elementName, const std::string& attrName) {
+  TextList values;
+  for (XmlNode child : parent.children(elementName.c_str())) values.push_back(getAttr(child, attrName));
+  return values;
+}
+
+std::string XMLTools::getAttr(XmlNode element, const std::string& attrName) {
+  return element.attribute(attrName.c_str()).value();
+}
+
+void XMLTools::setAttr(XmlNode element, const std::string& attrName, const std::string& value) {
+  pugi::xml_attribute attribute = element.attribute(attrName.c_str());
+  if (!attribute) attribute = element.append_attribute(attrName.c_str());
+  attribute.set_value(value.c_str());
+}
+
+XmlNode XMLTools::appendNode(XmlNode parent, const std::string& elementName) {
+  return parent.append_child(elementName.c_str());
+}
+
+XmlNode XMLTools::findItem(const std::string& code) const { return findNode(root(), "node", "dm", code); }
+
+std::string XMLTools::pathOf(XmlNode item) {
+  std::string path;
+  for (XmlNode at = item; at && std::string(at.name()) == "node"; at = at.parent())
+    path = getAttr(at, "name") + "|" + path;
+  return path;
+}
+
+std::string XMLTools::treePath(const std::string& code) const {
+  XmlNode item = findItem(code);
+  return item ? pathOf(item) : "";
+}
+
+std::string XMLTools::withoutLevel(const std::string& name) { return name.size() >= 2 ? name.substr(2) : ""; }
+
+std::string XMLTools::itemName(const std::string& code, bool dropLevel) const {
+  XmlNode item = findItem(code);
+  if (!item) return "";
+  std::string name = getAttr(item, "name");
+  return dropLevel ? withoutLevel(name) : name;
+}
+
+namespace {
+
+void walkItems(XmlNode parent, const std::function<void(XmlNode)>& visit, bool leavesOnly) {
+  for (XmlNode child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    bool leaf = !child.find_child([](XmlNode n) { return n.type() == pugi::node_element; });
+    if (!leavesOnly || leaf) visit(child);
+    if (!leaf) walkItems(child, visit, leavesOnly);
+  }
+}
+
+std::string option(const std::string& value, const std::string& text) {
+  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
+}
+
+}  // namespace
+
+void XMLTools::forEachItem(const std::function<void(XmlNode)>& visit) const {
+  walkItems(root(), [&](XmlNode item) {
+    if (!getAttr(item, "dm").empty()) visit(item);
+  }, false);
+}
+
+void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const { walkItems(root(), visit, true); }
+
+std::string XMLTools::optionsAll() const {
+  std::string options;
+  forEachItem([&](XmlNode item) { options += option(getAttr(item, "dm"), pathOf(item)); });
+  return options;
+}
+
+std::string XMLTools::optionsLeaves() const {
+  std::string options;
+  forEachLeaf([&](XmlNode leaf) { options += option(getAttr(leaf, "dm"), pathOf(leaf)); });
+  return options;
+}
+
+std::string XMLTools::optionsChildren(const std::string& code) const {
+  std::string options;
+  XmlNode item = findItem(code);
+  if (!item) return options;
+  for (XmlNode child : item.children("node"))
+    options += option(getAttr(child, "dm"), withoutLevel(getAttr(child, "name")));
+  return options;
+}
+
+std::string XMLTools::dataIsland(const std::string& listName) const {
+  return "<XML id=\"" + htmlEscape(listName) + "Xml\">" + serialise() + "</XML>";
+}
+
+}  // namespace qw
