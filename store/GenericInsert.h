@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "store/SQLTools.h"
+#include "store/Types.h"
+
+namespace qw {
+
+// The insert statement of a form into a budget table: every column that the
+// data dictionary lists for the table and that has a non-empty value in
+// values (keyed by upper-case column name), in ascending order of the
+// upper-case names; "char" values quoted, "num" values bare, other kinds left
+// out. Empty text when the table name is not a plain identifier.
+std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values);
+
+// A number for SQL: a plain decimal literal (thousands separators removed) is
+// written bare; anything else is quoted as text, so the engine converts it or
+// rejects it and the value can never become part of the statement.
+std::string sqlNumber(const std::string& value);
+
+}  // namespace qw

@@ -1,0 +1,390 @@
+#include "store/Renderers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/GenericInsert.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+struct GridColumn {
+  std::string name;
+  std::string title;
+  std::string kind;
+  int width = 0;
+  double total = 0.0;
+  bool summed = false;
+};
+
+constexpr std::size_t kRowsNeedingSpacer = 12;
+
+std::string lookup(const TextMap& map, const std::string& key) {
+  auto found = map.find(key);
+  return found == map.end() ? std::string() : found->second;
+}
+
+std::string valueAt(const TextList& row, std::size_t column) {
+  return column < row.size() ? row[column] : std::string();
+}
+
+std::size_t dataRows(const ResultTable& table) { return table.empty() ? 0 : table.size() - 1; }
+
+int byteLength(const std::string& text) { return static_cast<int>(text.size()); }
+
+// Each column starts at the byte length of its label: its number from 1, a
+// dot and its title.
+std::vector<GridColumn> describeColumns(const ResultTable& table, const TextMap& titles, const TextMap& kinds) {
+  std::vector<GridColumn> columns;
+  if (table.empty()) return columns;
+  for (std::size_t c = 0; c < table[0].size(); ++c) {
+    GridColumn column;
+    column.name = table[0][c];
+    column.title = lookup(titles, column.name);
+    column.kind = lookup(kinds, column.name);
+    column.width = byteLength(std::to_string(c + 1) + "." + column.title);
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// A column is as wide as its longest raw value plus five.
+void widenToValues(std::vector<GridColumn>& columns, const ResultTable& table) {
+  for (std::size_t r = 1; r < table.size(); ++r)
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      std::string value = valueAt(table[r], c);
+      if (!value.empty()) columns[c].width = std::max(columns[c].width, byteLength(value) + 5);
+    }
+}
+
+// Widths become pixels; a narrow grid is stretched or shrunk to 680 pixels.
+void scaleWidths(std::vector<GridColumn>& columns) {
+  int sum = 0;
+  for (auto& column : columns) {
+    column.width *= 7;
+    sum += column.width;
+  }
+  if (sum <= 0 || sum >= 720) return;
+  for (auto& column : columns) column.width = column.width * 680 / sum;
+}
+
+std::string cellText(const std::string& raw, const std::string& kind) {
+  if (raw.empty()) return "&nbsp;";
+  if (kind == "num") return Renderers::numberCell(raw);
+  if (kind == "char") return "&nbsp;" + htmlEscape(raw);
+  if (kind == "date") return "<p align=center>" + htmlEscape(raw) + "</p>";
+  return htmlEscape(raw);
+}
+
+const char* alignFor(const GridColumn& column) { return column.kind == "num" ? "right" : "left"; }
+
+std::string spacer(const ResultTable& table, const char* text) {
+  return dataRows(table) >= kRowsNeedingSpacer ? text : "";
+}
+
+void addToTotals(std::vector<GridColumn>& columns, const TextList& row) {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::string value = valueAt(row, c);
+    if (columns[c].summed && !value.empty()) columns[c].total += toNumber(value);
+  }
+}
+
+// A column is left out of the totals when its name stands between commas in
+// the list of names that are never summed.
+bool listedBetweenCommas(const std::string& list, const std::string& name) {
+  return ("," + list + ",").find("," + name + ",") != std::string::npos;
+}
+
+std::size_t findFrom(const std::string& sql) { return toUpper(sql).find("FROM"); }
+
+
+// The action links of a leaf block, chosen by the leaf's tree type and the
+// menu type of its definition.
+std::string leafActions(const ItemListRequest& request, const std::string& code, const std::string& treeType) {
+  std::string target = "' target='main'>";
+  std::string query = "?ysmc=" + htmlEscape(request.ysmc) + "&leaf=" + htmlEscape(code) +
+                      "&yslb=" + htmlEscape(request.yslb) + target;
+  std::string prefix = htmlEscape(request.prefix);
+  auto editLinks = [&](const char* insertPage, const char* updatePage) {
+    return "<a href='" + prefix + insertPage + query + "增加\n" + "<a href='" + prefix + updatePage + query +
+           "修改\n" + "<a href='" + prefix + "_delete.htm" + query + "删除\n";
+  };
+  if (treeType == "input") return editLinks("3_insert.htm", "3_update.htm");
+  if (treeType == "rate") return "&nbsp;";
+  if (treeType != "base" && treeType != "clone") return "";
+  std::string menuType = lookup(request.menuTypes, code);
+  if (menuType.empty()) menuType = lookup(request.menuTypes, toUpper(code));
+  if (menuType == "multi")
+    return "<a href='multiRow_insert2.htm?ysmc=" + htmlEscape(request.ysmc) + "&leaf=" + htmlEscape(code) +
+           "&jsp=" + prefix + target + "批量修改\n";
+  return editLinks("_insert.htm", "_update.htm");
+}
+
+}  // namespace
+
+std::string Renderers::trimZeros(const std::string& text) {
+  std::size_t size = text.size();
+  if (size <= 7 || text[size - 7] != '.') return text;
+  std::size_t end = text.find_last_not_of('0');
+  if (end == size - 7) return text.substr(0, end);
+  return text.substr(0, std::max(end, size - 7) + 1);
+}
+
+std::string Renderers::numberCell(const std::string& text) {
+  std::string trimmed = trimZeros(text);
+  return trimmed == "0" ? "&nbsp;" : htmlEscape(trimmed);
+}
+
+std::string Renderers::shortPath(const std::string& path) {
+  static const TextList markers = split("9.|8.|7.|6.|5.|4.|3.|2.|1.", '|');
+  for (std::size_t i = 0; i + 3 < markers.size(); ++i) {
+    std::size_t at = path.find(markers[i]);
+    if (at == std::string::npos || at == 0) continue;
+    std::size_t higher = path.find(markers[i + 3]);
+    if (higher != std::string::npos && higher > 0) return path.substr(higher);
+    return path;
+  }
+  return path;
+}
+
+std::string Renderers::getSelect(const std::string& sql, const std::string& name, const std::string& attributes) {
+  ResultTable table = db_.query(sql);
+  std::string options;
+  options.reserve(2000);
+  options += "<option></option>";
+  for (std::size_t r = 1; r < table.size(); ++r)
+    options += "<option value='" + htmlEscape(valueAt(table[r], 1)) + "'>" + htmlEscape(valueAt(table[r], 0)) +
+               "</option>";
+  return "<select name=" + name + attributes + ">" + options + "</select>";
+}
+
+std::string Renderers::getGrid(const std::string& sql, const std::string& table, const std::string& headerNames) {
+  return grid(sql, table, headerNames, false);
+}
+
+std::string Renderers::getSumGrid(const std::string& sql, const std::string& table, const std::string& headerNames) {
+  return grid(sql, table, headerNames, true);
+}
+
+std::string Renderers::grid(const std::string& sql, const std::string& table, const std::string& headerNames,
+                            bool withTotals) {
+  TextMap titles = db_.getFieldTitles(table);
+  TextMap kinds = db_.getFieldTypes(table);
+  ResultTable result = db_.query(sql, toUpper(headerNames));
+  std::vector<GridColumn> columns = describeColumns(result, titles, kinds);
+  widenToValues(columns, result);
+  scaleWidths(columns);
+  for (auto& column : columns)
+    column.summed = withTotals && column.kind == "num" && !listedBetweenCommas("YSCS,DJ,TZ_XS,FY_XS2", column.name);
+
+  std::string html;
+  html.reserve(5000);
+  html += "<div id=main style='OVERFLOW: auto;'>";
+  html += "<table border=0>\n";
+  html += "<tr><td><table border=1 cellspacing=0 cellpadding=0 bordercolordark=#ffffff bordercolor=#d1d1d1 width=100%>\n";
+  html += "<tr bgColor=#f1f1f1  align=center><td width=50 height=25 nowrap><b><font color=#555555>序号</font></b></td>\n";
+  for (const auto& column : columns)
+    html += "<td width=" + std::to_string(column.width) + "  height=25 nowrap><b><font color=#555555>" +
+            htmlEscape(column.title) + "</font></b></td>\n";
+  html += spacer(result, "<td  height=25 width=15><IMG height=25  width=15></td>");
+  html += "</tr></table></td></tr>\n<tr><td colspan=" + std::to_string(columns.size() + 2) +
+          "><div id=child style='overflow: auto'>";
+  html += "<table border=1 border=1 cellpadding=0 cellspacing=0 bordercolordark=#ffffff bordercolor=#909090>";
+  for (std::size_t r = 1; r < result.size(); ++r) {
+    std::string line = std::to_string(r - 1);
+    html += std::string("<tr  bgcolor=") + (r % 2 ? "white" : "#f5f5f5") + " id=tdt onclick=lightOn() ln=" + line +
+            "><td ln=" + line + " width=50 height=25 align=center nowrap>" + std::to_string(r) + "\n</td>";
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      html += "<td ln=" + line + " width=" + std::to_string(columns[c].width) + " align=" + alignFor(columns[c]) +
+              " nowrap>" + cellText(valueAt(result[r], c), columns[c].kind) + "</td>\n";
+    html += "</tr>\n";
+    addToTotals(columns, result[r]);
+  }
+  if (withTotals) {
+    html += "<tr><td width=50 height=25 align=center nowrap>合 计</td>";
+    for (const auto& column : columns)
+      html += "<td align=right width=" + std::to_string(column.width) + " nowrap>" +
+              (column.total == 0 ? std::string("&nbsp;") : format4(column.total)) + "</td>\n";
+    html += "</tr>\n";
+  }
+  for (int pair = 0; pair < 2; ++pair) {
+    html += "</table></div>";
+    html += "</td></tr></table></div>\n";
+  }
+  return html;
+}
+
+std::string Renderers::getEditGrid(const std::string& table) {
+  TextMap titles = db_.getFieldTitles(table);
+  ResultTable result = isIdentifier(table) ? db_.query("select * from " + table) : ResultTable();
+  std::vector<GridColumn> columns = describeColumns(result, titles, TextMap());
+
+  // The size of an input follows the width reached so far, so cells are built
+  // row by row before the final widths are known.
+  std::vector<TextList> cells(dataRows(result));
+  for (std::size_t r = 1; r < result.size(); ++r) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      std::string value = valueAt(result[r], c);
+      columns[c].width = std::max(columns[c].width, std::clamp(byteLength(value), 4, 30));
+      std::string field = std::to_string(c) + "_" + std::to_string(r);
+      cells[r - 1].push_back("<input type=text name=V" + field + " value='" + htmlEscape(trimZeros(value)) +
+                             "' size='" + std::to_string(static_cast<int>(columns[c].width * 0.8)) +
+                             "'><input type=hidden name=H" + field + " value='" + htmlEscape(value) + "'>");
+    }
+  }
+  scaleWidths(columns);
+
+  std::string html;
+  html.reserve(5000);
+  html += "<div id=main align=center style='overflow:auto;width:expression(window.screen.width-250);"
+          "height:expression(window.screen.height-350);'>";
+  html += "<table border=0>\n";
+  html += "<tr><td align=center><table border=1 cellspacing=0 cellpadding=0 bordercolordark=#ffffff "
+          "bordercolor=#d1d1d1>\n";
+  html += "<tr bgColor=#f1f1f1 align=center><td width=50 height=25 nowrap><b><font color=#555555>序号</font></b></td>\n";
+  for (const auto& column : columns)
+    html += "<td width=" + std::to_string(column.width) + " height=25 nowrap><b><font color=#555555>" +
+            htmlEscape(column.title) + "</font></b></td>\n";
+  html += "<td width=120 height=25 nowrap><b><font color=#555555>操作</font></b></td>\n";
+  html += spacer(result, "<td  height=25 width=15><IMG height=25  width=15></td>");
+  html += "</tr></table></td></tr>\n<tr><td align=center colspan=" + std::to_string(columns.size() + 3) +
+          "><div id=child style='overflow: auto;width:expression(window.screen.width-270);"
+          "height:expression(window.screen.height-460);'>";
+  html += "<table border=1 border=1 cellpadding=0 cellspacing=0 bordercolordark=#ffffff bordercolor=#909090>";
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    std::string number = std::to_string(r + 1);
+    html += "<tr><td width=50 height=25 align=center nowrap>" + number + "\n</td>";
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      html += "<td width=" + std::to_string(columns[c].width) + " align=left>" + cells[r][c] + "</td>\n";
+    html += "<td width=120 align=center nowrap><input type=button class=button2 name=B_" + number +
+            " value='保存' onclick=upd(this)>&nbsp;&nbsp;<input type=button class=button2 name=D_" + number +
+            " value='删除' onclick=del(this)></td>\n";
+    html += "</tr>\n";
+  }
+  html += "</table></div>";
+  html += "</td></tr></table><p align=center><button name=ADD onclick=insert_new()>增加新行</button></div>\n";
+  return html;
+}
+
+std::string Renderers::getRecordView(const std::string& sql, const std::string& table) {
+  TextMap titles = db_.getFieldTitles(table);
+  ResultTable result = db_.query(sql);
+  std::string html;
+  html += "<table border='1' cellspacing='0' cellpadding='0' bordercolordark='#ffffff' bordercolor='#d1d1d1' "
+          "width='96%'>\n";
+  html += "<tr><td background='images/td_bg1.jpg' height='25' width='40' align='center'><b><font "
+          "color='555555'>序号</font></b></td>\n";
+  html += "<td background='images/td_bg1.jpg' height='25' width='160' align='center'><b><font "
+          "color='555555'>记录名称</font></b></td>\n";
+  html += "<td background='images/td_bg1.jpg' height='25'><b><font color='555555'>&nbsp;记录值</font></b></td>\n";
+  html += "</tr>\n";
+  if (result.size() > 1) {
+    for (std::size_t i = 0; i < result[0].size(); ++i) {
+      std::string colour = i % 2 == 0 ? "#EEEEEE" : "white";
+      std::string value = valueAt(result[1], i);
+      html += "<tr  bgcolor='" + colour + "' onmouseout='this.style.backgroundColor=\"" + colour +
+              "\"' onmouseover='this.style.backgroundColor=\"#C1DCFD\"'><td height='25' width='40' align='center'>" +
+              std::to_string(i) + "\n</td>" + "<td height='25' width='160' align='center'>" +
+              htmlEscape(lookup(titles, result[0][i])) + "</td>" + "<td height='25'>&nbsp;" +
+              (value.empty() ? std::string("&nbsp;") : htmlEscape(value)) + "</td>\n" + "</tr>\n";
+    }
+  }
+  html += "</table>\n";
+  return html;
+}
+
+std::string Renderers::getItemList(const ItemListRequest& request) {
+  TextMap titles = db_.getFieldTitles(request.table);
+  TextMap kinds = db_.getFieldTypes(request.table);
+  ResultTable all = db_.query(request.sql);
+  std::vector<GridColumn> columns = describeColumns(all, titles, kinds);
+  widenToValues(columns, all);
+  scaleWidths(columns);
+  for (auto& column : columns)
+    column.summed = column.kind == "num" && !listedBetweenCommas(request.notSummed, column.name);
+  bool workloads = toUpper(request.table) == "B_YS_GZLB";
+  auto amount = [&](double value) { return workloads ? format4(value) : format2(value); };
+
+  std::string html;
+  html.reserve(5000);
+  html += "<div id=treeDiv style='OVERFLOW: auto; WIDTH: 98%; BORDER: black 0px solid;'>";
+  html += "<table border='0'>\n";
+  html += "<tr><td><table border='1' cellspacing='0' cellpadding='0' bordercolordark='#ffffff' bordercolor='#909090' "
+          "width='100%'>\n";
+  html += "<tr align='center' ><td width='50' height='25' nowrap><b><font color='555555'>序号</font></b></td>\n";
+  for (const auto& column : columns)
+    html += "<td width='" + std::to_string(column.width) + "' height='25' nowrap><b><font color='555555'>" +
+            htmlEscape(column.title) + "</font></b></td>\n";
+  html += spacer(all, "<td  height='25' width='15'><IMG height=25  width=15></td>");
+  html += "</tr></table></td></tr>\n<tr><td colspan='" + std::to_string(columns.size() + 2) +
+          "'><div id=child style='overflow: auto; BORDER: black 0px solid;'>";
+  html += "<table border='1' border='1' cellpadding='0' cellspacing='0' bordercolordark='#ffffff' "
+          "bordercolor='#d1d1d1'>";
+
+  std::size_t fromAt = findFrom(request.sql);
+  std::string fromPart = fromAt == std::string::npos ? std::string() : request.sql.substr(fromAt);
+  const ItemLeaves& leaves = request.leaves;
+  int line = 0;
+  for (std::size_t k = 0; k < leaves.codes.size(); ++k) {
+    std::string treeType = valueAt(leaves.treeTypes, k);
+    if (treeType == "sfee") continue;
+    std::string code = leaves.codes[k];
+    std::string leafCondition = " and gcdm='" + sqlEscape(code) + "'";
+    std::string count = db_.getValue("select count(*) " + fromPart + leafCondition);
+    std::string first = std::to_string(line), second = std::to_string(line + 1);
+    html += "<tr id='tdt' ln='" + first + "'><td ln='" + first + "' colspan=4 height='40'>&nbsp;<font color='#fff'>[" +
+            std::to_string(k + 1) + "]</font>&nbsp;&nbsp;&nbsp;<font color='#b23744'>" +
+            htmlEscape(shortPath(valueAt(leaves.paths, k))) + "</font></td>";
+    html += "<tr id='tdt' ln='" + second + "'><td ln='" + second + "' colspan=3 height='25'>" +
+            htmlEscape(valueAt(leaves.names, k)) + "&nbsp;(" + htmlEscape(count) + ")</td>";
+    html += "<td ln='" + second + "' colspan=" + std::to_string(static_cast<int>(columns.size()) - 2) +
+            " height='25'>" + leafActions(request, code, treeType) + "</td></font></tr>";
+    line += 2;
+
+    std::vector<GridColumn> leafColumns = columns;
+    for (auto& column : leafColumns) column.total = 0.0;
+    ResultTable items = db_.query(request.sql + leafCondition);
+    for (std::size_t r = 1; r < items.size(); ++r) {
+      TextList key = db_.getFirstRow("select ysnf,yslb,ysmc,gcdm,yscs " + fromPart + leafCondition +
+                                     " and yscs=" + sqlNumber(valueAt(items[r], 1)));
+      std::string ln = std::to_string(line);
+      html += std::string("<tr  bgcolor='") + (r % 2 ? "white" : "#f5f5f5") + "' id='tdt' ln='" + ln + "'><td ln='" +
+              ln + "' width='50' height='25' align='center' nowrap>" + std::to_string(r) + "&nbsp;<a target=main href='" +
+              htmlEscape(request.prefix) + "_mx.htm?ysnf=" + htmlEscape(valueAt(key, 0)) +
+              "&yslb=" + htmlEscape(valueAt(key, 1)) + "&ysmc=" + htmlEscape(valueAt(key, 2)) +
+              "&gcdm=" + htmlEscape(valueAt(key, 3)) + "&yscs=" + htmlEscape(valueAt(key, 4)) + "'>明细\n</td>";
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        std::string raw = valueAt(items[r], c);
+        bool number = columns[c].kind == "num" && !raw.empty();
+        html += "<td ln='" + ln + "' width='" + std::to_string(columns[c].width) + "' align='" + alignFor(columns[c]) +
+                "' nowrap>" + (number ? amount(toNumber(raw)) : cellText(raw, columns[c].kind)) + "</td>\n";
+      }
+      html += "</tr>\n";
+      ++line;
+      addToTotals(leafColumns, items[r]);
+      addToTotals(columns, items[r]);
+    }
+    if (dataRows(items) >= 2) {
+      std::string ln = std::to_string(line);
+      html += "<tr id='tdt' ln='" + ln + "' align='right' height='25'><td ln='" + ln +
+              "' align='center' width='50' nowrap>小计</td>\n";
+      for (const auto& column : leafColumns)
+        html += "<td ln='" + ln + "' nowrap>" + (column.total == 0 ? std::string("&nbsp;") : amount(column.total)) +
+                "</td>\n";
+      html += "</tr>\n";
+      ++line;
+    }
+  }
+
+  html += "<tr align='right' height='25'><td align='center' width='50' nowrap bgcolor='#FFFFFF'>合计</td>\n";
+  for (const auto& column : columns)
+    html += "<td width='" + std::to_string(column.width) + "' nowrap bgcolor='#FFFFFF'>" +
+            (column.total == 0 ? std::string("&nbsp;") : amount(column.total)) + "</td>\n";
+  html += "</tr>\n</table></div>";
+  html += "</td></tr></table></div>\n";
+  return html;
+}
+
+}  // namespace qw
