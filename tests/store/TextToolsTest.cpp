@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "store/TextTools.h"
+
+namespace qw {
+namespace {
+
+TEST(TextTools, SplitKeepsEmptyPiecesAndATrailingSeparator) {
+  struct Case {
+    std::string text;
+    TextList pieces;
+  };
+  const std::vector<Case> cases = {
+      {"a|b", {"a", "b"}},
+      {"a||b", {"a", "", "b"}},
+      {"|a", {"", "a"}},
+      {"", {}},
+      {"a|b|", {"a", "b|"}},
+      {"abc", {"abc"}},
+      {"|", {"|"}},
+      {"甲|乙", {"甲", "乙"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split(c.text, '|'), c.pieces) << "'" << c.text << "'";
+}
+
+TEST(TextTools, ToNumberAndParseNumberReadOnlyDigitsSignsAndPoints) {
+  struct Case {
+    std::string text;
+    bool parses;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {" 1,234.5 ", true, 1234.5}, {"12a", false, 0.0}, {"", true, 0.0},    {"   ", true, 0.0},
+      {"-3.25", true, -3.25},      {"1,000,000", true, 1e6}, {"12.500000", true, 12.5},
+      {"1e5", false, 0.0},         {"十", false, 0.0},   {"-", true, 0.0},
+  };
+  for (const auto& c : cases) {
+    double out = 99.0;
+    EXPECT_EQ(parseNumber(c.text, out), c.parses) << "'" << c.text << "'";
+    EXPECT_DOUBLE_EQ(out, c.parses ? c.value : 99.0) << "'" << c.text << "' leaves out alone on failure";
+    EXPECT_DOUBLE_EQ(toNumber(c.text), c.value) << "'" << c.text << "'";
+  }
+}
+
+TEST(TextTools, FormatsRoundHalfAwayFromZeroAndShowNegativeZeroAsZero) {
+  struct Case {
+    double value;
+    std::string two;
+    std::string four;
+  };
+  const std::vector<Case> cases = {
+      {-0.004, "0", "-0.0040"}, {0.0, "0", "0"},          {0.004, "0.00", "0.0040"},
+      {2.345, "2.35", "2.3450"}, {-2.345, "-2.35", "-2.3450"}, {-0.00004, "0", "0"},
+      {0.00004, "0.00", "0.0000"}, {1234.5, "1234.50", "1234.5000"}, {-1.125, "-1.13", "-1.1250"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format2(c.value), c.two) << c.value;
+    EXPECT_EQ(format4(c.value), c.four) << c.value;
+  }
+  EXPECT_EQ(format2Text(" 1,234.567 "), "1234.57");
+  EXPECT_EQ(format4Text("abc"), "0");
+  EXPECT_EQ(formatInt(-3.9), "-3");
+  EXPECT_EQ(formatInt(7.99), "7");
+  EXPECT_EQ(formatF(12.5), "12.500000");
+}
+
+TEST(TextTools, RoundToSendsZeroDownTheNegativeBranch) {
+  EXPECT_TRUE(std::signbit(roundTo(0.0, 2)));
+  EXPECT_DOUBLE_EQ(roundTo(2.5, 0), 3.0);
+  EXPECT_DOUBLE_EQ(roundTo(-2.5, 0), -3.0);
+}
+
+TEST(TextTools, Md5KeyIsTheMiddleOfTheUpperCaseDigest) {
+  EXPECT_EQ(md5Key("abc"), "3CD24FB0D6963F7D");
+  EXPECT_EQ(md5Key("单价").size(), 16u);
+  EXPECT_NE(md5Key("单价"), md5Key("单价 "));
+}
+
+TEST(TextTools, ScrambledTextIsEvenLengthLettersAndUnscramblesBack) {
+  std::string allBytes;
+  for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
+  const std::vector<std::string> texts = {"", "a", "<tree><node name='O''Brien' dm='1'/></tree>", "工程一级|费用",
+                                          allBytes, std::string(5000, 'x')};
+  for (const auto& text : texts) {
+    for (std::uint16_t key : {std::uint16_t{kXmlKey}, std::uint16_t{0}, std::uint16_t{65535}}) {
+      std::string scrambled = scrambleText(text, key);
+      ASSERT_EQ(scrambled.size(), text.size() * 2);
+      for (std::size_t i = 0; i < scrambled.size(); ++i) {
+        ASSERT_GE(scrambled[i], 'A');
+        ASSERT_LE(scrambled[i], i % 2 == 0 ? 'J' : 'Z');
+      }
+      EXPECT_EQ(unscrambleText(scrambled, key), text);
+    }
+  }
+  EXPECT_EQ(unscrambleText(scrambleText("ab", kXmlKey) + "Q", kXmlKey), "ab") << "an odd last letter is ignored";
+}
+
+TEST(TextTools, ListHelpers) {
+  TextList list = {"b", "a", "B", "甲"};
+  EXPECT_EQ(indexOf(list, "a"), 1);
+  EXPECT_EQ(indexOf(list, "A"), -1);
+  sortList(list);
+  EXPECT_EQ(list, (TextList{"B", "a", "b", "甲"}));
+}
+
+TEST(TextTools, EscapingHelpers) {
+  EXPECT_EQ(sqlEscape("O'Brien"), "O''Brien");
+  EXPECT_EQ(htmlEscape("O'Brien <b>&\""), "O&#39;Brien &lt;b&gt;&amp;&quot;");
+  EXPECT_EQ(htmlEscape("12.5 费用"), "12.5 费用");
+  EXPECT_TRUE(isIdentifier("b_ys_fyb"));
+  EXPECT_FALSE(isIdentifier("b_ys_fyb;drop"));
+  EXPECT_FALSE(isIdentifier("1abc"));
+  EXPECT_FALSE(isIdentifier(""));
+}
+
+}  // namespace
+}  // namespace qw
