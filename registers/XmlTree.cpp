@@ -1,0 +1,179 @@
+#include "registers/XmlTree.h"
+
+#include <utility>
+
+#include "store/Renderers.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+constexpr const char* kTreeTable = "b_xml2";
+constexpr int kDeepestLevel = 9;
+// Level selects chain down to this level; its own select loads nothing more.
+constexpr int kDeepestSelect = 7;
+
+// A level digit read as a number; anything else counts as 0.
+int levelNumber(const std::string& digit) {
+  return digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9' ? digit[0] - '0' : 0;
+}
+
+std::string changeHandler(const std::string& nextSelect) {
+  return " onchange=\"gc(this,form2." + htmlEscape(nextSelect) + ")\"";
+}
+
+std::string optionTag(const std::string& value, const std::string& text) {
+  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
+}
+
+void collectNodes(XmlNode parent, const std::function<void(XmlNode)>& visit) {
+  for (XmlNode child : parent.children("node")) {
+    visit(child);
+    collectNodes(child, visit);
+  }
+}
+
+// Top items are level 1; the root `tree` is level 0.
+int depthOf(XmlNode element) {
+  int depth = 0;
+  for (XmlNode at = element; at && std::string(at.name()) == "node"; at = at.parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+bool isTreeDocument(const std::string& text) {
+  XMLTools xml;
+  return xml.loadXml(text) && xml.root("tree");
+}
+
+XmlTree::XmlTree(std::string listName, SQLTools& budget)
+    : listName_(std::move(listName)), loadedText_(budget.getXml(kTreeTable, listName_)), budget_(budget) {
+  loaded_ = xml_.loadXml(loadedText_) && xml_.root("tree");
+  if (loaded_) tree_ = xml_.root("tree");
+}
+
+std::map<std::string, std::string> XmlTree::levelMap(const std::string& level) const {
+  std::map<std::string, std::string> names;
+  if (!loaded_ || level.empty()) return names;
+  collectNodes(tree_, [&](XmlNode item) {
+    std::string name = XMLTools::getAttr(item, "name");
+    if (!name.empty() && name[0] == level[0]) names[XMLTools::getAttr(item, "dm")] = name;
+  });
+  return names;
+}
+
+PageFragment XmlTree::isLand() const {
+  PageFragment out{listName_ + "Xml", ""};
+  if (loaded_) out.html = xml_.dataIsland(listName_);
+  return out;
+}
+
+PageFragment XmlTree::option(const std::string& params) const {
+  std::string level = params.substr(0, 1);
+  std::string prefix = params.size() > 2 ? params.substr(2) : "";
+  std::string select = prefix + level;
+  std::string next = prefix + std::to_string(levelNumber(level) + 1);
+  PageFragment out{select + "Div", ""};
+  if (!loaded_) return out;
+  std::string options;
+  for (const auto& [code, name] : levelMap(level)) options += optionTag(code, XMLTools::withoutLevel(name));
+  out.html = "<div id=" + htmlEscape(select) + "Div>" + htmlEscape(level) + ".<select size=1 name=" +
+             htmlEscape(select) + changeHandler(next) + "><option></option>" + options + "</select></div>";
+  return out;
+}
+
+PageFragment XmlTree::option2(const std::string& params) const {
+  std::string level = params.substr(0, 1);
+  std::string idPrefix = isUnitList() ? listName_ : (params.size() > 2 ? params.substr(2) : "");
+  std::string namePrefix = isUnitList() ? toUpper(listName_) : idPrefix;
+  PageFragment out{idPrefix + level + "Div", ""};
+  if (!loaded_) return out;
+  std::string options;
+  for (const auto& [code, name] : levelMap(level)) {
+    std::string shortName = XMLTools::withoutLevel(name);
+    options += optionTag(shortName, shortName);
+  }
+  out.html = "<div id=" + htmlEscape(idPrefix + level) + "Div><select size=1 name=" + htmlEscape(namePrefix + level) +
+             "><option></option>" + options + "</select></div>";
+  return out;
+}
+
+PageFragment XmlTree::option3(const std::string& params) const {
+  std::string column = "gc" + params;
+  PageFragment out{"GC" + params + "Div", ""};
+  if (!isIdentifier(column)) return out;
+  Renderers renderers(budget_);
+  out.html = "<div id=GC" + htmlEscape(params) + "Div>" +
+             renderers.getSelect("select distinct " + column + "," + column + " as gc from b_ys_fyb order by " + column,
+                                 "GC" + params, " size=1 ") +
+             "</div>";
+  return out;
+}
+
+PageFragment XmlTree::optionLeaf(const std::string& selectName) const {
+  PageFragment out{selectName + "Div", ""};
+  if (!loaded_) return out;
+  out.html = "<div id=" + htmlEscape(selectName) + "Div><select size=1 name=" + htmlEscape(selectName) +
+             "><option></option>" + xml_.optionsLeaves() + "</select></div>";
+  return out;
+}
+
+PageFragment XmlTree::optionAllDms(const std::string& selectName) const {
+  PageFragment out{selectName + "Div", ""};
+  if (!loaded_) return out;
+  out.html = "<div id=" + htmlEscape(selectName) + "Div><select size=1 name=" + htmlEscape(selectName) + ">" +
+             xml_.optionsAll() + "</select></div>";
+  return out;
+}
+
+PageFragment XmlTree::optionPoint(const std::string& params) const {
+  std::string code = params.substr(0, 19);
+  std::string target = params.size() >= 3 ? params.substr(params.size() - 3) : params;
+  std::string level = params.empty() ? "" : params.substr(params.size() - 1);
+  int nextLevel = levelNumber(level) + 1;
+  PageFragment out{target + "Div", ""};
+  if (!loaded_) return out;
+  std::string handler = nextLevel <= kDeepestSelect ? changeHandler(target.substr(0, 2) + std::to_string(nextLevel)) : "";
+  out.html = "<div id=" + htmlEscape(target) + "Div>" + htmlEscape(level) + ".<select size=1 name=" +
+             htmlEscape(target) + handler + "><option></option>" + xml_.optionsChildren(code) + "</select></div>";
+  return out;
+}
+
+bool XmlTree::addItem(const std::string& parentCode, const std::string& name) {
+  std::string text = trim(name);
+  if (!loaded_ || text.empty()) return false;
+  XmlNode parent = parentCode.empty() ? tree_ : xml_.findItem(parentCode);
+  if (!parent) return false;
+  int level = depthOf(parent) + 1;
+  if (level > kDeepestLevel) return false;
+  std::string itemName = std::to_string(level) + "." + text;
+  std::string code = "DM" + std::to_string(level) + md5Key(XMLTools::pathOf(parent) + itemName + "|");
+  if (xml_.findItem(code)) return false;
+  XmlNode item = XMLTools::appendNode(parent, "node");
+  XMLTools::setAttr(item, "name", itemName);
+  XMLTools::setAttr(item, "dm", code);
+  return storeChange();
+}
+
+bool XmlTree::deleteItem(const std::string& code) {
+  if (!loaded_ || code.empty()) return false;
+  XmlNode item = xml_.findItem(code);
+  if (!item) return false;
+  item.parent().remove_child(item);
+  return storeChange();
+}
+
+bool XmlTree::undoTree() {
+  std::string previous = budget_.getXml(kTreeTable, undoRow());
+  if (!isTreeDocument(previous)) return false;
+  return budget_.setXml(kTreeTable, listName_, previous);
+}
+
+// The undo copy must be in place before the new text replaces the old one.
+bool XmlTree::storeChange() {
+  return budget_.setXml(kTreeTable, undoRow(), loadedText_) && budget_.setXml(kTreeTable, listName_, xml_.serialise());
+}
+
+}  // namespace qw
