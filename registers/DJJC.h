@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "quota/XMLTools.h"
+#include "store/SQLTools.h"
+#include "store/Types.h"
+
+namespace qw {
+
+// The budget register (b_djb): one row per budget, named by year and name and
+// classified by client and contractor unit (three levels each, the upper two
+// taken from the unit trees) and four category levels.
+class DJJC {
+ public:
+  explicit DJJC(SQLTools& budget);
+  virtual ~DJJC() = default;
+
+  // False when a unit tree is missing or unreadable; every call then fails
+  // without touching the database.
+  bool isLoaded() const { return loaded_; }
+
+  // Saves the register page's form; the row named in "LIST" is replaced.
+  bool save(FieldMap form, std::string& message);
+  bool del(const FieldMap& form, std::string& message);
+  // The chosen row as "ysmc|jfdw3|yfdw3|lb1|lb2|lb3|lb4"; seven "*" when absent.
+  std::string search(const FieldMap& form);
+  // The rows matching the query page's choices as a grid.
+  std::string select(const FieldMap& form);
+
+ private:
+  bool budgetExists(const std::string& year, const std::string& name);
+  void fillUpperLevels(FieldMap& form, const XMLTools& tree, const std::string& prefix) const;
+
+  SQLTools& budget_;
+  XMLTools clientUnits_;
+  XMLTools contractorUnits_;
+  bool loaded_ = false;
+};
+
+// The names of one year's budgets as the select "LIST".
+std::string budgetNameList(SQLTools& budget, const std::string& year, const std::string& attributes);
+
+}  // namespace qw
