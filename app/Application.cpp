@@ -1,16 +1,70 @@
 #include "app/Application.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "app/BrowserWindow.h"
+#include "app/PageServer.h"
+#include "bridge/BeanBridge.h"
+#include "registers/Login.h"
+#include "store/SQLTools.h"
 #include "store/Schema.h"
 
 namespace qw {
 
 namespace {
+
+struct CommandLine {
+  std::string command;  // "", "init" or "adduser"
+  std::string userName;
+  std::string directory;
+  int port = 0;
+  std::string token;
+  bool window = true;
+};
+
+const char* const kUsage =
+    "usage: quillwork [--dir DIR] [--port N] [--token T] [--no-window] [init | adduser NAME]";
+
+bool parsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  port = std::stoi(text);
+  return port > 0 && port < 65536;
+}
+
+bool parseCommandLine(int argc, char** argv, CommandLine& line) {
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--no-window") {
+      line.window = false;
+    } else if (argument == "--dir" && hasValue) {
+      line.directory = argv[++i];
+    } else if (argument == "--port" && hasValue) {
+      if (!parsePort(argv[++i], line.port)) return false;
+    } else if (argument == "--token" && hasValue) {
+      line.token = argv[++i];
+      if (line.token.empty()) return false;
+    } else if (argument == "init" && line.command.empty()) {
+      line.command = argument;
+    } else if (argument == "adduser" && line.command.empty() && hasValue) {
+      line.command = argument;
+      line.userName = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool initDatabases(const std::string& directory) {
   for (auto [file, kind] : {std::pair{kQuotaFile, DatabaseKind::Quota}, std::pair{kBudgetFile, DatabaseKind::Budget}}) {
@@ -23,14 +77,90 @@ bool initDatabases(const std::string& directory) {
   return true;
 }
 
+bool opened(const SQLTools& db) {
+  if (db.isOpen()) return true;
+  std::string reason = db.openError();
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::cerr << "quillwork: cannot open " << db.path() << ": " << reason << std::endl;
+  return false;
+}
+
+int addUser(const std::string& directory, const std::string& name) {
+  if (!initDatabases(directory)) return 1;
+  SQLTools budget(directory, kBudgetFile);
+  if (!opened(budget)) return 1;
+  std::string password;
+  std::getline(std::cin, password);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  std::string message;
+  bool added = Login(budget).insert({{"newUserName", name}, {"newPassword", password}, {"Password", password}}, message);
+  (added ? std::cout : std::cerr) << message << std::endl;
+  return added ? 0 : 1;
+}
+
+// SIGINT and SIGTERM are taken by one thread that stops the server; they are
+// blocked everywhere else, so they must be blocked before any thread starts.
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+int serve(const std::string& directory, const CommandLine& line) {
+  sigset_t signals = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  if (!initDatabases(directory)) return 1;
+  SQLTools quota(directory, kQuotaFile);
+  if (!opened(quota)) return 1;
+  SQLTools budget(directory, kBudgetFile);
+  if (!opened(budget)) return 1;
+
+  BeanBridge bridge(quota, budget, directory);
+  PageServer server(bridge, line.token.empty() ? PageServer::randomToken() : line.token);
+  if (server.token().empty() || !server.bind(line.port)) {
+    std::cerr << "quillwork: cannot listen on 127.0.0.1:" << line.port << std::endl;
+    return 1;
+  }
+  std::cout << "Quillwork: " << server.address() << std::endl;
+
+  std::atomic<bool> stopping = false;
+  std::thread signalWatcher([&] {
+    int received = 0;
+    sigwait(&signals, &received);
+    if (!stopping) server.stop();
+  });
+  BrowserWindow window;
+  if (line.window && !window.open(server.address())) {
+    std::cerr << "quillwork: no browser found; open the address above" << std::endl;
+  }
+  server.run();
+  stopping = true;
+  pthread_kill(signalWatcher.native_handle(), SIGTERM);
+  signalWatcher.join();
+  window.close();
+  return 0;
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
-  std::string command = argc > 1 ? argv[1] : "";
+  CommandLine line;
+  if (!parseCommandLine(argc, argv, line)) {
+    std::cerr << kUsage << std::endl;
+    return 2;
+  }
+  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
+    std::cerr << "quillwork: cannot change into " << line.directory << ": " << std::strerror(errno) << std::endl;
+    return 1;
+  }
   std::string directory = std::filesystem::current_path().string();
-  if (command == "init") return initDatabases(directory) ? 0 : 1;
-  std::cerr << "usage: quillwork [init]" << std::endl;
-  return 2;
+  if (line.command == "init") return initDatabases(directory) ? 0 : 1;
+  if (line.command == "adduser") return addUser(directory, line.userName);
+  return serve(directory, line);
 }
 
 }  // namespace qw
