@@ -43,11 +43,12 @@ bool DJJC::budgetExists(const std::string& year, const std::string& name) {
   return toNumber(budget_.getValue("select count(*) from b_djb where " + budgetCondition(year, name))) > 0;
 }
 
-bool DJJC::save(FieldMap form, std::string& message) {
+bool DJJC::save(const FieldMap& submitted, std::string& message) {
   if (!loaded_) {
     message = kUnitTreesUnreadable;
     return false;
   }
+  FieldMap form = submitted;
   std::string year = form["YSNF"];
   std::string name = form["YSMC"];
   std::string old = form["LIST"];

@@ -21,7 +21,7 @@ class DJJC {
   bool isLoaded() const { return loaded_; }
 
   // Saves the register page's form; the row named in "LIST" is replaced.
-  bool save(FieldMap form, std::string& message);
+  bool save(const FieldMap& submitted, std::string& message);
   bool del(const FieldMap& form, std::string& message);
   // The chosen row as "ysmc|jfdw3|yfdw3|lb1|lb2|lb3|lb4"; seven "*" when absent.
   std::string search(const FieldMap& form);
