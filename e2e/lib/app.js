@@ -1,0 +1,170 @@
+// Helpers for the browser tests: a Quillwork process on a fresh working directory,
+// a headless Chromium with a fresh profile, and the few page steps most tests share.
+//
+//   const { startApp, openBrowser, login, frame, alertOf } = require("../lib/app");
+//   const app = await startApp({ users: [["admin", "secret"]] });  // adduser before start
+//   const browser = await openBrowser();          // confirm() dialogs are accepted
+//   await browser.page.goto(app.url);              // index.htm?token=...
+//   await login(browser.page, "admin", "secret");  // now on frame.htm
+//   const mid = await frame(browser.page, "mid", "passwd.htm");
+//   ... await alertOf(mid) ...                      // { type: "msg" | "err", text }
+//   await browser.close();
+//   await app.stop();
+//
+// The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
+// QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
+"use strict";
+
+const { spawn, spawnSync } = require("node:child_process");
+const crypto = require("node:crypto");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const BIN = process.env.QUILLWORK_BIN || path.resolve(__dirname, "../../build/quillwork");
+const CHROMIUM = process.env.QUILLWORK_CHROMIUM || "/usr/bin/chromium";
+const START_TIMEOUT_MS = 60000;
+const STOP_TIMEOUT_MS = 10000;
+const ADDRESS_LINE = /http:\/\/127\.0\.0\.1:(\d+)\/index\.htm\?token=([0-9A-Za-z_-]+)/;
+
+function freshDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+function removeDir(dir) {
+  if (!process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// Adds a user with `quillwork adduser NAME` (password on standard input) while no
+// server holds the databases of dir.
+function addUser(dir, name, password) {
+  const result = spawnSync(BIN, ["adduser", name, "--dir", dir], { input: password + "\n", encoding: "utf8" });
+  if (result.status !== 0) {
+    throw new Error(`adduser ${name} failed (${result.status}): ${result.stderr}`);
+  }
+}
+
+function waitForExit(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve(child.exitCode);
+    else child.once("exit", (code) => resolve(code));
+  });
+}
+
+// Starts `quillwork --no-window` on a fresh working directory (or options.dir) with a
+// known token; resolves when the address line has been printed.
+// Returns { url, origin, port, token, dir, child, exited, stop }: exited resolves
+// with the exit code, stop() ends the process (SIGTERM, then SIGKILL) and removes dir.
+async function startApp(options = {}) {
+  const dir = options.dir || freshDir("quillwork-e2e-");
+  for (const [name, password] of options.users || []) addUser(dir, name, password);
+  const token = crypto.randomBytes(16).toString("hex");
+  const child = spawn(BIN, ["--no-window", "--token", token, "--dir", dir], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const exited = waitForExit(child);
+  const address = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address line within ${START_TIMEOUT_MS} ms:\n${output}`)), START_TIMEOUT_MS);
+    const look = (chunk) => {
+      output += chunk.toString();
+      const match = ADDRESS_LINE.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match);
+      }
+    };
+    child.stdout.on("data", look);
+    child.stderr.on("data", (chunk) => (output += chunk.toString()));
+    exited.then((code) => {
+      clearTimeout(timer);
+      reject(new Error(`quillwork exited with ${code} before serving:\n${output}`));
+    });
+  });
+  child.stdout.resume();
+  child.stderr.resume();
+  const port = Number(address[1]);
+  const origin = `http://127.0.0.1:${port}`;
+
+  async function stop() {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill("SIGTERM");
+      const timer = setTimeout(() => child.kill("SIGKILL"), STOP_TIMEOUT_MS);
+      await exited;
+      clearTimeout(timer);
+    }
+    if (!options.dir) removeDir(dir);
+  }
+
+  return { url: address[0], origin, port, token: address[2], dir, child, exited, stop };
+}
+
+// Headless Chromium on a fresh profile. Returns { context, page, close }; dialogs
+// (confirm before deletions) are accepted.
+async function openBrowser() {
+  const profile = freshDir("quillwork-chromium-");
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
+  });
+  context.on("page", (page) => page.on("dialog", (dialog) => dialog.accept()));
+  const page = context.pages()[0] || (await context.newPage());
+  page.on("dialog", (dialog) => dialog.accept());
+  async function close() {
+    await context.close();
+    removeDir(profile);
+  }
+  return { context, page, close };
+}
+
+// The frame of the given name once it shows the page with the given title.
+async function frame(page, name, title) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const found = page.frame({ name });
+    if (found) {
+      try {
+        await found.waitForLoadState("load");
+        if (!title || (await found.title()) === title) return found;
+      } catch (error) {
+        // the frame navigated while we looked; look again
+      }
+    }
+    if (Date.now() > deadline) throw new Error(`frame ${name} never showed ${title}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Logs in on the login page and waits until the frame page with the welcome page.
+async function login(page, user, password) {
+  await page.fill("#userName", user);
+  await page.fill("#password", password);
+  await Promise.all([page.waitForURL(/frame\.htm$/), page.click("#loginButton")]);
+  await frame(page, "mid", "head.htm");
+}
+
+// The newest sAlert box of a page or frame: its type ("msg" or "err") and its text.
+async function alertOf(target) {
+  const box = target.locator(".sAlertBox").last();
+  await box.waitFor();
+  const title = await box.locator(".sAlertTitle").textContent();
+  const text = (await box.locator(".sAlertText").textContent()).trim();
+  return { type: title === "操 作 信 息" ? "msg" : "err", text };
+}
+
+// Closes every open sAlert box of a page or frame.
+async function closeAlerts(target) {
+  const buttons = target.locator(".sAlertClose");
+  while ((await buttons.count()) > 0) await buttons.first().click();
+}
+
+module.exports = { startApp, addUser, openBrowser, frame, login, alertOf, closeAlerts };

@@ -1,0 +1,99 @@
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { startApp, openBrowser, login, frame } = require("../lib/app");
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp({ users: [["admin", "secret"]] });
+  browser = await openBrowser();
+  await browser.page.goto(app.url);
+  await login(browser.page, "admin", "secret");
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+test("every main menu entry loads its page into the work frame", async () => {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  const entries = await menu.locator("#mainMenu a").allTextContents();
+  assert.deepEqual(entries, [
+    "造价定额维护", "定额规则查询", "定额数据查询", "工程预算管理",
+    "预算费用报表", "基础数据维护", "数据备份恢复", "用户密码修改",
+  ]);
+  const expected = {
+    造价定额维护: "dem.htm",
+    基础数据维护: "base.htm",
+    数据备份恢复: "dbbak.htm",
+    用户密码修改: "passwd.htm",
+  };
+  for (const entry of entries) {
+    await menu.click(`text=${entry}`);
+    const mid = await frame(browser.page, "mid", expected[entry] || "notyet.htm");
+    assert.ok(mid, entry);
+  }
+});
+
+test("the splitter hides the menu and shows it again", async () => {
+  const columns = () => browser.page.evaluate(() => document.getElementById("bodySet").cols);
+  const menuWidth = async () => (await browser.page.locator("frame[name=MenuFrame]").boundingBox()).width;
+  assert.equal(await columns(), "216,8,*");
+  assert.equal(await menuWidth(), 216);
+
+  await (await frame(browser.page, "SwapHidd", "swaphidd.htm")).click("#splitter");
+  await frame(browser.page, "SwapHidd", "swaphidd2.htm");
+  assert.equal(await columns(), "0,20,*");
+  assert.equal(await menuWidth(), 0);
+
+  await (await frame(browser.page, "SwapHidd", "swaphidd2.htm")).click("#splitter");
+  await frame(browser.page, "SwapHidd", "swaphidd.htm");
+  assert.equal(await columns(), "216,8,*");
+  assert.equal(await menuWidth(), 216);
+});
+
+test("the backup page lists ten unused slots for each database", async () => {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  await menu.click("text=数据备份恢复");
+  const mid = await frame(browser.page, "mid", "dbbak.htm");
+  const numerals = ["一", "二", "三", "四", "五", "六", "七", "八", "九", "十"];
+  const unused = numerals.map((numeral) => `备份${numeral} (未使用)`);
+  for (const list of ["bfYsList", "reYsList", "bfDeList", "reDeList"]) {
+    assert.deepEqual(await mid.locator(`#${list} option`).allTextContents(), unused, list);
+  }
+  assert.equal(await mid.locator("#bfYsList option").first().getAttribute("value"), "ys_bak1.fdb");
+  assert.equal(await mid.locator("#bfDeList option").last().getAttribute("value"), "de_bak10.fdb");
+});
+
+test("the banner's back and forward buttons walk the work frame's history", async () => {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  await menu.click("text=基础数据维护");
+  await frame(browser.page, "mid", "base.htm");
+  await menu.click("text=用户密码修改");
+  await frame(browser.page, "mid", "passwd.htm");
+  const banner = await frame(browser.page, "top", "top.htm");
+  await banner.click("#backButton");
+  await frame(browser.page, "mid", "base.htm");
+  await banner.click("#forwardButton");
+  await frame(browser.page, "mid", "passwd.htm");
+});
+
+test("the help button opens the help page in a new window", async () => {
+  const banner = await frame(browser.page, "top", "top.htm");
+  const [helpPage] = await Promise.all([browser.context.waitForEvent("page"), banner.click("#helpButton")]);
+  await helpPage.waitForLoadState("load");
+  assert.equal(await helpPage.title(), "help.htm");
+  assert.match(await helpPage.locator("body").textContent(), /预算工作流程/);
+  await helpPage.close();
+});
+
+test("the exit button ends the program", async () => {
+  const banner = await frame(browser.page, "top", "top.htm");
+  await banner.click("#exitButton");
+  const code = await Promise.race([app.exited, new Promise((resolve) => setTimeout(() => resolve("still running"), 10000))]);
+  assert.equal(code, 0);
+});
