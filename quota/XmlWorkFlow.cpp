@@ -1,0 +1,490 @@
+#include "quota/XmlWorkFlow.h"
+
+#include <set>
+
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+constexpr const char* kEqual = "等于";
+constexpr const char* kRange = "区间取值";
+constexpr const char* kRangeWithLower = "区间含下限";
+constexpr const char* kRangeWithUpper = "区间含上限";
+constexpr const char* kSourceTable = "取值来源表";
+constexpr const char* kComposite = "综合单价";
+constexpr const char* kAndSign = "与";
+constexpr const char* kMultiValueSign = "多值乘法";
+constexpr const char* kQueryFailed = "getSelect err .....";
+
+std::string quoted(const std::string& value) { return "'" + sqlEscape(value) + "'"; }
+
+std::string quotaColumn(const std::string& title) { return "F" + md5Key(title); }
+
+// A value read from the quota table, written bare as the range fragments
+// want it when it is a number and quoted otherwise.
+std::string literal(const std::string& value) {
+  double ignored = 0;
+  return parseNumber(value, ignored) && !trim(value).empty() ? value : quoted(value);
+}
+
+std::string withoutTrailingAnd(const std::string& condition) {
+  return condition.size() >= 5 ? condition.substr(0, condition.size() - 5) : "";
+}
+
+// The values of a getColumnValues list (its leading empty entry dropped).
+TextList listedValues(const TextList& column) {
+  return column.size() > 1 ? TextList(column.begin() + 1, column.end()) : TextList{};
+}
+
+std::string codeTail(const std::string& code) { return code.size() > 3 ? code.substr(3) : ""; }
+
+}  // namespace
+
+// What one query of the quota table works with: the table, its dictionary
+// (read once per query), the condition text and the range column.
+std::string XmlWorkFlow::valueOf(const FieldMap& map, const std::string& key) {
+  auto found = map.find(key);
+  return found == map.end() ? std::string() : found->second;
+}
+
+struct XmlWorkFlow::Lookup {
+  std::string table;
+  TextMap columns;                  // title -> column name
+  std::set<std::string> known;      // upper-case column names of the table
+  std::string condition;            // C: pieces each ending in " and "
+  std::string ordering;             // O: the column of the "区间取值" condition
+  std::string x;                    // the value entered for it
+  const FieldMap* inputs = nullptr;
+
+  // The column of a title; empty (and so a failing statement) when the
+  // dictionary does not name a plain column for it.
+  std::string column(const std::string& title) const {
+    std::string name = valueOf(columns, title);
+    return isIdentifier(name) ? name : "";
+  }
+  bool hasColumn(const std::string& name) const { return known.count(toUpper(name)) > 0; }
+  std::string where() const { return condition.empty() ? "" : " where " + withoutTrailingAnd(condition); }
+  std::string andCondition() const { return condition.empty() ? "" : " and " + withoutTrailingAnd(condition); }
+};
+
+XmlWorkFlow::XmlWorkFlow(SQLTools& quota, SQLTools& budget)
+    : quota_(quota), budget_(budget), log_(quota.workingDirectory()) {
+  gcTree_.loadXml(budget_.getXml("b_xml2", "gc"));
+  ztTree_.loadXml(budget_.getXml("b_xml2", "zt"));
+}
+
+FieldMap XmlWorkFlow::collectInputs(const FieldMap& form) {
+  FieldMap inputs;
+  for (const auto& [name, value] : form)
+    if (name.size() > 2 && startsWith(name, "HD")) inputs[value] = valueOf(form, "IN" + name.substr(2));
+  return inputs;
+}
+
+std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::load(const std::string& code) {
+  Loaded loaded{XMLTools(), code};
+  if (!loaded.xml.loadXml(quota_.getXml("b_xml", code)) || !loaded.xml.root()) return std::nullopt;
+  return loaded;
+}
+
+std::string XmlWorkFlow::resolvedCode(const std::string& cloneCode) const {
+  std::string prefix = ztTree_.findItem(cloneCode) ? "GZ" : "DJ";
+  return prefix + codeTail(cloneCode);
+}
+
+std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::loadResolved(const std::string& code) {
+  std::optional<Loaded> loaded = load(code);
+  if (!loaded) return std::nullopt;
+  DefinitionReader reader(loaded->xml.root());
+  if (reader.treeType() != kTreeClone) return loaded;
+  return load(resolvedCode(reader.clone()));
+}
+
+void XmlWorkFlow::resetOutputs() {
+  message_ = kCalculationCorrect;
+  quotaNumber_.clear();
+  quotaUnit_.clear();
+  description_.clear();
+  formulaDescription_.clear();
+  engineeringParams_.clear();
+  workloadParams_.clear();
+  winterSurcharge_.clear();
+  nightSurcharge_.clear();
+  interferenceSurcharge_.clear();
+}
+
+bool XmlWorkFlow::summariseInputs(const DefinitionReader& definition, const FieldMap& inputs) {
+  auto description = definition.description();
+  auto formulaDescription = definition.formulaDescription();
+  auto fields = definition.tableFields();
+  auto conditions = definition.specialConditions();
+  if (!description || !formulaDescription || !fields || !conditions) return false;
+  description_ = *description;
+  formulaDescription_ = *formulaDescription;
+  for (const auto& [name, value] : inputs) {
+    for (const TableField& field : *fields) {
+      if (field.name != name) continue;
+      (field.type == "num" ? workloadParams_ : engineeringParams_) += "," + name + "=" + value;
+      break;
+    }
+  }
+  for (const SpecialCondition& condition : *conditions) {
+    std::string input = valueOf(inputs, condition.name);
+    if (!input.empty()) engineeringParams_ += "," + condition.name + "=" + input;
+  }
+  if (startsWith(engineeringParams_, ",")) engineeringParams_.erase(0, 1);
+  if (startsWith(workloadParams_, ",")) workloadParams_.erase(0, 1);
+  return true;
+}
+
+std::string XmlWorkFlow::evaluate(const std::string& filename, const FieldMap& inputs) {
+  resetOutputs();
+  std::optional<Loaded> loaded = loadResolved(filename);
+  std::optional<DefinitionReader> definition;
+  if (loaded) definition.emplace(loaded->xml.root());
+  if (!definition || !summariseInputs(*definition, inputs) || !definition->formula()) {
+    message_ = kMissingQuota;
+    return kMissingQuota;
+  }
+  XmlNode formulaNode = definition->formula();
+
+  QueryResults results;
+  std::string current;
+  for (int number = 1;; ++number) {
+    XmlNode body = DefinitionReader::stepBody(formulaNode, number);
+    if (!body) break;
+    std::string kind = XMLTools::getAttr(body, "type");
+    if (kind == "select") {
+      std::optional<QueryStep> step = DefinitionReader::queryStep(body);
+      if (step && isIdentifier(loaded->code))
+        runQueryStep(*step, loaded->code, inputs, results);
+      else
+        log_.info(kQueryFailed);
+    } else if (kind == "rule") {
+      std::optional<RuleStep> step = DefinitionReader::ruleStep(body);
+      current = step ? runRuleStep(*step, results, inputs) : kMissingQuota;
+    }
+  }
+  return formatF(applySpecialConditions(*definition->specialConditions(), inputs, toNumber(current)));
+}
+
+std::string XmlWorkFlow::countQuota(const FieldMap& form, const std::string& filename, const std::string& gcdm,
+                                    const std::string& gc1, const std::string& ysmc, const std::string& yslb,
+                                    const std::string& ysnf) {
+  form_ = form;
+  inputs_ = collectInputs(form_);
+  saveParams(inputs_, ysmc, gc1, yslb, ysnf);
+  saveWorkloadInputs(inputs_, ysnf, yslb, ysmc, gc1, gcdm);
+  return format4(toNumber(evaluate(filename, inputs_)));
+}
+
+TextList XmlWorkFlow::columnValues(const std::string& table, const std::string& title) {
+  TextList values;
+  if (!isIdentifier(table)) return values;
+  ResultTable rows = quota_.query("select " + quotaColumn(title) + " from " + table);
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (!rows[r].empty()) values.push_back(rows[r][0]);
+  sortList(values);
+  return values;
+}
+
+void XmlWorkFlow::saveParams(const FieldMap& inputs, const std::string& ysmc, const std::string& gc1,
+                             const std::string& yslb, const std::string& ysnf) {
+  for (const auto& [name, value] : inputs) {
+    if (value.empty()) continue;
+    ResultTable known = budget_.query("select p_mc from b_ys_pb where p_mc=" + quoted(name) + " and pv=" +
+                                      quoted(value) + " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
+                                      " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf));
+    if (known.size() > 1) continue;
+    budget_.execute("insert into b_ys_pb (ysmc,gc1,p_mc,pv,ysnf,yslb) values(" + quoted(ysmc) + "," + quoted(gc1) +
+                    "," + quoted(name) + "," + quoted(value) + "," + quoted(ysnf) + "," + quoted(yslb) + ")");
+  }
+}
+
+void XmlWorkFlow::saveWorkloadInputs(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
+                                     const std::string& ysmc, const std::string& gc1, const std::string& gcdm) {
+  for (const auto& [name, value] : inputs) {
+    double number = 0;
+    if (trim(value).empty() || !parseNumber(value, number)) continue;
+    std::string key = " where gzl_mc=" + quoted(name) + " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
+                      " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf) + " and gcdm=" + quoted(gcdm);
+    ResultTable known = budget_.query("select gzl_mc from b_gzl_tmp" + key);
+    if (known.size() > 1)
+      budget_.execute("update b_gzl_tmp set gzl=" + formatF(number) + key);
+    else
+      budget_.execute("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + quoted(ysmc) + "," +
+                      quoted(gc1) + "," + quoted(gcdm) + "," + quoted(name) + "," + formatF(number) + "," +
+                      quoted(ysnf) + "," + quoted(yslb) + ")");
+  }
+}
+
+std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::string& column, const std::string& value,
+                                        const std::string& mode, const std::string& conditionSoFar) {
+  std::string where = conditionSoFar.empty() ? "" : " where " + withoutTrailingAnd(conditionSoFar);
+  TextList values;
+  if (isIdentifier(table) && isIdentifier(column))
+    values = listedValues(quota_.getColumnValues("select distinct " + column + " from " + table + where +
+                                                 " order by " + column));
+  if (values.empty()) {
+    // Nothing of the range column lies under the conditions: no row can be
+    // chosen, and the lookup says so instead of reading an arbitrary row.
+    message_ = kNoMatchingRow;
+    return "1=0 and ";
+  }
+  double x = toNumber(value);
+  std::string lo = values.front(), hi = values.back();
+  bool found = false;
+  for (std::size_t j = 0; values.size() >= 2 && j + 1 < values.size() && !found; ++j) {
+    double dj = toNumber(values[j]), next = toNumber(values[j + 1]);
+    if (mode == "up" && x == dj) {
+      lo = hi = values[j];
+      found = true;
+    } else if (mode == "up" ? (dj < x && x <= next) : (dj <= x && x < next)) {
+      lo = values[j];
+      hi = values[j + 1];
+      found = true;
+    }
+  }
+  if (values.size() == 1) lo = hi = values.front();
+  std::string lower = mode == "up" ? ">" : ">=", upper = mode == "up" ? "<=" : "<";
+  std::string fragment;
+  if (found && lo != hi)
+    fragment = column + lower + literal(lo) + " and " + column + upper + literal(hi) + " and ";
+  else if (lo == hi)
+    fragment = column + "=" + literal(lo) + " and ";
+  if (x < toNumber(values.front())) fragment = column + "=" + literal(values.front()) + " and ";
+  if (toNumber(values.back()) <= x) fragment = column + "=" + literal(values.back()) + " and ";
+  return fragment;
+}
+
+void XmlWorkFlow::runQueryStep(const QueryStep& step, const std::string& table, const FieldMap& inputs,
+                               QueryResults& results) {
+  log_.outputMap("参数值。", inputs);
+  Lookup lookup;
+  lookup.table = table;
+  lookup.inputs = &inputs;
+  lookup.columns = quota_.getMap("select field_china,field_name from b_data_dic2 where table_name=" + quoted(table));
+  for (const auto& [title, name] : lookup.columns) lookup.known.insert(toUpper(name));
+  for (const QueryCondition& condition : step.conditions) {
+    std::string value = valueOf(inputs, condition.name);
+    std::string column = lookup.column(condition.name);
+    if (condition.comparison == kEqual)
+      lookup.condition += column + "=" + quoted(value) + " and ";
+    else if (condition.comparison == kRangeWithLower)
+      lookup.condition += rangeCondition(table, column, value, "dn", lookup.condition);
+    else if (condition.comparison == kRangeWithUpper)
+      lookup.condition += rangeCondition(table, column, value, "up", lookup.condition);
+    else if (condition.comparison == kRange) {
+      lookup.ordering = column;
+      lookup.x = value;
+    }
+  }
+
+  TextList names;
+  for (const QueryResultField& result : step.results) names.push_back(result.name);
+  results.push_back(names);
+  for (const QueryResultField& result : step.results) {
+    if (result.resultNum == "1")
+      results.push_back(singleValue(lookup, result));
+    else if (result.resultNum == "2")
+      results.push_back(rowValues(lookup, result));
+    else if (result.resultNum == kComposite)
+      results.push_back(compositePrice(lookup, step, result));
+    else
+      results.push_back({});
+  }
+  if (!step.results.empty() && step.results.front().resultNum == "2") results.push_back(twoRowValues(lookup, step));
+}
+
+void XmlWorkFlow::readOutputs(const Lookup& lookup, const std::string* where) {
+  struct Output {
+    const char* title;
+    std::string* target;
+    bool always;  // the quota number and unit are read even when the dictionary lacks them
+  };
+  const Output outputs[] = {{"定额编号", &quotaNumber_, true},
+                            {"定额单位", &quotaUnit_, true},
+                            {"冬季施工", &winterSurcharge_, false},
+                            {"夜间施工", &nightSurcharge_, false},
+                            {"干扰施工", &interferenceSurcharge_, false}};
+  std::string columns;
+  std::vector<std::string*> targets;
+  for (const Output& output : outputs) {
+    std::string column = quotaColumn(output.title);
+    if (!lookup.hasColumn(column)) {
+      if (output.always) output.target->clear();
+      continue;
+    }
+    columns += (columns.empty() ? "" : ",") + column;
+    targets.push_back(output.target);
+  }
+  if (targets.empty()) return;
+  TextList row;
+  if (where) row = quota_.getFirstRow("select " + columns + " from " + lookup.table + *where);
+  for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = i < row.size() ? row[i] : "";
+}
+
+TextList XmlWorkFlow::singleValue(const Lookup& lookup, const QueryResultField& result) {
+  // Without any condition the statement cannot run: the value and the
+  // outputs read empty.
+  if (lookup.condition.empty()) {
+    readOutputs(lookup, nullptr);
+    return {""};
+  }
+  std::string where = " where " + withoutTrailingAnd(lookup.condition);
+  std::string value = quota_.getValue("select " + lookup.column(result.name) + " from " + lookup.table + where);
+  readOutputs(lookup, &where);
+  return {value};
+}
+
+TextList XmlWorkFlow::rowValues(const Lookup& lookup, const QueryResultField& result) {
+  TextList values;
+  if (!lookup.ordering.empty())
+    values = listedValues(quota_.getColumnValues("select " + lookup.ordering + " from " + lookup.table +
+                                                 lookup.where() + " order by " + lookup.ordering));
+  if (values.empty()) {
+    message_ = kNoMatchingRow;
+    return {"", ""};
+  }
+  std::string lo, hi;
+  double a = 0, b = 0, x = 0;
+  bool xIsNumber = parseNumber(lookup.x, x);
+  for (std::size_t j = 0; j + 1 < values.size() && lo.empty(); ++j) {
+    if (xIsNumber && parseNumber(values[j], a) && parseNumber(values[j + 1], b) && a <= x && x < b) {
+      lo = values[j];
+      hi = values[j + 1];
+    }
+  }
+  if (lo.empty()) lo = hi = toNumber(lookup.x) < toNumber(values.front()) ? values.front() : values.back();
+
+  auto valueAt = [&](const std::string& at) {
+    return quota_.getValue("select " + lookup.column(result.name) + " from " + lookup.table + " where " +
+                           lookup.ordering + "=" + quoted(at) + lookup.andCondition());
+  };
+  std::string atLo = valueAt(lo);
+  std::string atHi = hi == lo ? atLo : valueAt(hi);
+  std::string atRow = " where " + lookup.ordering + "=" + quoted(lo) + lookup.andCondition();
+  readOutputs(lookup, &atRow);
+  return {atLo, atHi};
+}
+
+TextList XmlWorkFlow::twoRowValues(const Lookup& lookup, const QueryStep& step) {
+  if (step.results.size() < 2) {
+    message_ = kTwoRowQueryNeedsTwoResults;
+    return {"0", "0"};
+  }
+  TextList column;
+  if (!lookup.ordering.empty())
+    column = quota_.getColumnValues("select " + lookup.ordering + " from " + lookup.table + lookup.where() +
+                                    " order by " + lookup.column(step.results[0].name));
+  if (column.size() < 2) {
+    message_ = kNoMatchingRow;
+    return {"0", "0"};
+  }
+  std::string x1 = column[column.size() - 2], x2 = column.back();
+  auto priceAt = [&](const std::string& at) {
+    return toNumber(quota_.getValue("select " + lookup.column(step.results[1].name) + " from " + lookup.table +
+                                    " where " + lookup.ordering + "=" + quoted(at) + lookup.andCondition()));
+  };
+  double y1 = priceAt(x1), y2 = priceAt(x2);
+  return {x2, formatF((y2 - y1) / (toNumber(x2) - toNumber(x1)))};
+}
+
+TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step, const QueryResultField& result) {
+  std::string equality, columns, source;
+  for (const QueryCondition& condition : step.conditions) {
+    std::string column = lookup.column(condition.name);
+    if (condition.comparison == kEqual) {
+      equality += column + "=" + quoted(valueOf(*lookup.inputs, condition.name)) + " and ";
+      continue;
+    }
+    columns += column + ",";
+    if (condition.comparison == kSourceTable) source = column;
+  }
+  columns += lookup.column(result.name);
+  std::string where = equality.empty() ? "" : " where " + withoutTrailingAnd(equality);
+  ResultTable rows = quota_.query("select " + columns + " from " + lookup.table + where);
+  double total = 0;
+  int k = rows.empty() || source.empty() ? -1 : indexOf(rows[0], toUpper(source));
+  if (k >= 1) {
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const TextList& row = rows[r];
+      std::string item = static_cast<std::size_t>(k) < row.size() ? row[k] : "";
+      double quantity = toNumber(static_cast<std::size_t>(k) + 1 < row.size() ? row[k + 1] : "");
+      double price = 0;
+      if (!parseNumber(item, price)) {
+        XmlNode node = XMLTools::findNode(gcTree_.root(), "node", "name", item);
+        std::string itemTable = "DJ" + codeTail(XMLTools::getAttr(node, "dm"));
+        std::string match;
+        for (int c = 0; c < k; ++c)
+          match += (c ? " and " : "") + rows[0][c] + "=" + quoted(row[c]);
+        price = node && isIdentifier(itemTable)
+                    ? toNumber(quota_.getValue("select " + source + " from " + itemTable + " where " + match))
+                    : 0.0;
+      }
+      total += toNumber(format2(price * quantity));
+      log_.info("综合单价累计：" + formatF(total));
+    }
+  }
+  return {format4(total)};
+}
+
+std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& results, const FieldMap& inputs) {
+  TextList queryValues;
+  for (std::size_t entry = 1; entry < results.size(); ++entry)
+    queryValues.insert(queryValues.end(), results[entry].begin(), results[entry].end());
+  std::size_t next = 0;
+  TextList parameters;
+  for (const FormulaParm& parm : step.parms) {
+    if (parm.source == "input") {
+      parameters.push_back(valueOf(inputs, parm.name));
+    } else if (next < queryValues.size()) {
+      parameters.push_back(queryValues[next++]);
+    } else {
+      // More "select" parameters than query values: the missing one reads 0.
+      message_ = kNoValueForParameter;
+      parameters.push_back("");
+    }
+  }
+  parameters.insert(parameters.end(), queryValues.begin() + static_cast<std::ptrdiff_t>(next), queryValues.end());
+  for (const SupplementaryParm& parm : step.supplementary) parameters.push_back(parm.value);
+  std::string note;
+  double result = formula_.compute(step.formulaType, parameters, note);
+  if (!note.empty()) message_ = note;
+  return formatF(result);
+}
+
+double XmlWorkFlow::applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs,
+                                           double value) {
+  int andCount = 0;
+  for (const SpecialCondition& condition : conditions)
+    if (condition.sign == kAndSign) ++andCount;
+  for (std::size_t m = 0; m < conditions.size(); ++m) {
+    const SpecialCondition& condition = conditions[m];
+    bool ungated = condition.sign != kAndSign && (m == 0 || conditions[m - 1].sign != kAndSign);
+    int gate = ungated ? 0 : andCount;
+    std::string input = valueOf(inputs, condition.name);
+    if (condition.sign == kMultiValueSign) {
+      if (!input.empty()) value *= toNumber(input);
+      continue;
+    }
+    if (input.empty() || input != condition.whereValue) continue;
+    if (condition.sign == kAndSign) {
+      --andCount;
+      continue;
+    }
+    engineeringParams_ += "," + condition.name + "=" + condition.whereValue;
+    double c = toNumber(condition.signValue);
+    if (gate != 0) continue;
+    if (condition.sign == "乘法")
+      value *= c;
+    else if (condition.sign == "除法")
+      value /= c;
+    else if (condition.sign == "加法")
+      value += c;
+  }
+  return value;
+}
+
+}  // namespace qw

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "quota/Definition.h"
+#include "quota/XMLTools.h"
+#include "quota/formula.h"
+#include "store/Log.h"
+#include "store/SQLTools.h"
+
+namespace qw {
+
+constexpr const char* kCalculationCorrect = "计算正确";
+constexpr const char* kNoMatchingRow = "定额表中没有符合条件的值！查询结果是零。";
+constexpr const char* kMissingQuota = "缺少定额";
+constexpr const char* kNoValueForParameter = "查询结果不足，缺少的公式参数按零计算。";
+constexpr const char* kTwoRowQueryNeedsTwoResults = "定额定义有误：外推数据需要两个查询结果，外推数据按零计算。";
+
+// The calculation engine: evaluates one quota definition for the values a
+// user entered (query the quota table, compute the formula, apply the special
+// conditions) and records the parameters of budget lines. The outputs stay in
+// the object for the bean that asked.
+class XmlWorkFlow {
+ public:
+  XmlWorkFlow(SQLTools& quota, SQLTools& budget);
+  virtual ~XmlWorkFlow() = default;
+
+  // The value of key, empty when the map lacks it (the map stays unchanged).
+  static std::string valueOf(const FieldMap& map, const std::string& key);
+  // Parameter name -> entered value from the "HD" + k / "IN" + k field pairs.
+  static FieldMap collectInputs(const FieldMap& form);
+  // The result as "%f" text, or "缺少定额" when the definition cannot be read.
+  std::string evaluate(const std::string& filename, const FieldMap& inputs);
+  // Records the line's parameters and workload inputs, evaluates, and gives
+  // the result with four decimals ("0" when the definition fails).
+  std::string countQuota(const FieldMap& form, const std::string& filename, const std::string& gcdm,
+                         const std::string& gc1, const std::string& ysmc, const std::string& yslb,
+                         const std::string& ysnf);
+  // The values of the column titled title, sorted ascending.
+  TextList columnValues(const std::string& table, const std::string& title);
+  void saveParams(const FieldMap& inputs, const std::string& ysmc, const std::string& gc1, const std::string& yslb,
+                  const std::string& ysnf);
+  void saveWorkloadInputs(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
+                          const std::string& ysmc, const std::string& gc1, const std::string& gcdm);
+  // The WHERE fragment (ending in " and ") that picks the rows of a range
+  // column for value; mode "dn" includes the lower bound, "up" the upper.
+  // conditionSoFar is the condition text built before it.
+  std::string rangeCondition(const std::string& table, const std::string& column, const std::string& value,
+                             const std::string& mode, const std::string& conditionSoFar);
+
+  // The test page: the input rows and the result rows of the definition named
+  // by the form field "tableName".
+  std::string getInputTab(const FieldMap& form);
+  std::string getResultTab(const FieldMap& form);
+
+  const std::string& message() const { return message_; }
+  const std::string& quotaNumber() const { return quotaNumber_; }
+  const std::string& quotaUnit() const { return quotaUnit_; }
+  const std::string& description() const { return description_; }
+  const std::string& formulaDescription() const { return formulaDescription_; }
+  const std::string& engineeringParams() const { return engineeringParams_; }
+  const std::string& workloadParams() const { return workloadParams_; }
+  const std::string& winterSurcharge() const { return winterSurcharge_; }
+  const std::string& nightSurcharge() const { return nightSurcharge_; }
+  const std::string& interferenceSurcharge() const { return interferenceSurcharge_; }
+
+ private:
+  // Query results: entry 0 holds the result field names, each further entry
+  // the values produced for one result row.
+  using QueryResults = std::vector<TextList>;
+  struct Lookup;
+
+  struct Loaded {
+    XMLTools xml;
+    std::string code;  // the definition whose formula is evaluated
+  };
+  std::optional<Loaded> load(const std::string& code);
+  std::optional<Loaded> loadResolved(const std::string& code);
+  std::string resolvedCode(const std::string& cloneCode) const;
+
+  void resetOutputs();
+  bool summariseInputs(const DefinitionReader& definition, const FieldMap& inputs);
+  void runQueryStep(const QueryStep& step, const std::string& table, const FieldMap& inputs,
+                    QueryResults& results);
+  TextList singleValue(const Lookup& lookup, const QueryResultField& result);
+  TextList rowValues(const Lookup& lookup, const QueryResultField& result);
+  TextList twoRowValues(const Lookup& lookup, const QueryStep& step);
+  TextList compositePrice(const Lookup& lookup, const QueryStep& step, const QueryResultField& result);
+  void readOutputs(const Lookup& lookup, const std::string* where);
+  std::string runRuleStep(const RuleStep& step, const QueryResults& results, const FieldMap& inputs);
+  double applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs, double value);
+
+  std::string itemTitle(const std::string& code);
+  std::string inputRows(const DefinitionReader& own, const DefinitionReader& resolved, const std::string& table);
+  double quotaValue(const DefinitionReader& own, const std::string& code, const FieldMap& inputs);
+
+  SQLTools& quota_;
+  SQLTools& budget_;
+  FieldMap form_;
+  FieldMap inputs_;
+  XMLTools gcTree_;
+  XMLTools ztTree_;
+  formula formula_;
+  Log log_;
+  std::string message_ = kCalculationCorrect;
+  std::string quotaNumber_;
+  std::string quotaUnit_;
+  std::string description_;
+  std::string formulaDescription_;
+  std::string engineeringParams_;
+  std::string workloadParams_;
+  std::string winterSurcharge_;
+  std::string nightSurcharge_;
+  std::string interferenceSurcharge_;
+};
+
+}  // namespace qw
