@@ -1,0 +1,158 @@
+// The maintenance page of one reference tree (gc.htm, zt.htm, jfdw.htm, yfdw.htm).
+// The page sets treeList (the list name, also the bean),
+// treeDepth (the deepest level the page maintains) and treeLevels (its Chinese
+// number) before it loads this script. The program writes the tree document as a
+// data island into the element treeList + "Xml"; this script shows it as a folding
+// list: an item with children is a "foldheader" with a nested list, a leaf a
+// "folditem", both carrying mc (the item name) and dm (its code). A click on an
+// item chooses it as the parent of the next item added.
+(function () {
+  "use strict";
+
+  function showMessage(ok, text) {
+    sAlert(ok ? "msg" : "err", "<br>" + text + "<br><br><br><br>");
+  }
+
+  function field(name) {
+    return document.getElementById(name);
+  }
+
+  // The island as the browser's HTML parser built it, read back as XML text and
+  // parsed as an XML document of its own.
+  function islandDocument() {
+    var holder = field(treeList + "Xml");
+    var tree = holder ? holder.querySelector("tree") : null;
+    if (!tree) return null;
+    var text = new XMLSerializer().serializeToString(tree);
+    var doc = new DOMParser().parseFromString(text, "text/xml");
+    return doc.getElementsByTagName("parsererror").length ? null : doc;
+  }
+
+  function childItems(element) {
+    var items = [];
+    for (var child = element.firstElementChild; child; child = child.nextElementSibling) {
+      if (child.localName === "node") items.push(child);
+    }
+    return items;
+  }
+
+  function choose(item) {
+    var chosen = document.querySelectorAll("#treeView .chosen");
+    for (var i = 0; i < chosen.length; i++) chosen[i].classList.remove("chosen");
+    if (item) item.querySelector(".label").classList.add("chosen");
+    field("GCXM").value = item ? item.getAttribute("dm") : "";
+    field("GCXM_MC").value = item ? item.getAttribute("mc") : "";
+  }
+
+  function toggle(item) {
+    var open = item.classList.toggle("open");
+    item.querySelector(".fold").textContent = open ? "−" : "+";
+  }
+
+  function buildItem(node) {
+    var children = childItems(node);
+    var item = document.createElement("li");
+    item.id = children.length ? "foldheader" : "folditem";
+    item.className = children.length ? "foldheader open" : "folditem";
+    item.setAttribute("mc", node.getAttribute("name") || "");
+    item.setAttribute("dm", node.getAttribute("dm") || "");
+
+    var fold = document.createElement("span");
+    fold.className = "fold";
+    fold.textContent = children.length ? "−" : "";
+    fold.onclick = function () {
+      if (children.length) toggle(item);
+    };
+    var label = document.createElement("span");
+    label.className = "label";
+    label.textContent = item.getAttribute("mc");
+    label.onclick = function () {
+      choose(item);
+    };
+    item.appendChild(fold);
+    item.appendChild(label);
+    if (children.length) item.appendChild(buildList(children));
+    return item;
+  }
+
+  function buildList(nodes) {
+    var list = document.createElement("ul");
+    for (var i = 0; i < nodes.length; i++) list.appendChild(buildItem(nodes[i]));
+    return list;
+  }
+
+  // The chosen item keeps its place when it is still in the tree.
+  function showTree() {
+    var view = field("treeView");
+    var chosenCode = field("GCXM").value;
+    view.textContent = "";
+    var doc = islandDocument();
+    if (!doc) {
+      view.textContent = "树文档无法读取。";
+      choose(null);
+      return;
+    }
+    var top = childItems(doc.documentElement);
+    if (!top.length) view.textContent = "（空）";
+    else view.appendChild(buildList(top));
+    var items = view.querySelectorAll("li");
+    var again = null;
+    for (var i = 0; i < items.length; i++) {
+      if (items[i].getAttribute("dm") === chosenCode) again = items[i];
+    }
+    choose(again);
+  }
+
+  function loadTree() {
+    external.userBeans("", treeList, "isLand", "");
+    showTree();
+  }
+
+  function chosenLevel() {
+    var name = field("GCXM_MC").value;
+    return name ? parseInt(name, 10) || 0 : 0;
+  }
+
+  function addItem() {
+    var name = field("GCXM2").value.replace(/^\s+|\s+$/g, "");
+    if (name === "") {
+      showMessage(false, "请输入名称！");
+      return;
+    }
+    if (chosenLevel() >= treeDepth) {
+      showMessage(false, "只维护到" + treeLevels + "级，请选择上一级的项目！");
+      return;
+    }
+    var tag = external.userBeans("", treeList, "add", "");
+    showMessage(tag, tag ? "增加成功！" : "增加失败，同一上级下已有“" + escapeHtml(name) + "”，或所选上级已经不存在！");
+    if (tag) field("GCXM2").value = "";
+    loadTree();
+  }
+
+  function deleteItem() {
+    var code = field("GCXM").value;
+    if (code === "") {
+      showMessage(false, "请先在树中选择要删除的项目！");
+      return;
+    }
+    if (!confirm("确定删除“" + field("GCXM_MC").value + "”及其所有下级项目吗？")) return;
+    var tag = external.userBeans("", treeList, "del", code);
+    showMessage(tag, tag ? "删除成功！" : "删除失败，所选项目已经不存在！");
+    loadTree();
+  }
+
+  function undoChange() {
+    if (!confirm("确定撤销最后一次修改吗？")) return;
+    var tag = external.userBeans("", treeList, "re", "");
+    showMessage(tag, tag ? "撤销成功！" : "撤销失败！");
+    loadTree();
+  }
+
+  window.treeAdd = addItem;
+  window.treeDelete = deleteItem;
+  window.treeUndo = undoChange;
+  window.treeChooseTop = function () {
+    choose(null);
+  };
+  window.addEventListener("load", loadTree);
+})();
