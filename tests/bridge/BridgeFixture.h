@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/BeanBridge.h"
+#include "store/SQLTools.h"
+#include "store/Schema.h"
+#include "tests/support/TestDir.h"
+
+namespace qw::test {
+
+// Both databases of a fresh working directory behind one bridge.
+class BridgeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
+    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
+    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
+    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
+    ASSERT_TRUE(quota_->isOpen()) << quota_->openError();
+    ASSERT_TRUE(budget_->isOpen()) << budget_->openError();
+    bridge_ = std::make_unique<BeanBridge>(*quota_, *budget_, dir_.path());
+  }
+
+  // The frame layout of the work area with one plain page in the work frame.
+  static std::vector<FrameSnapshot> workArea(FrameSnapshot work) {
+    work.path = {3};
+    return {{{0}, "top.htm", {}, {}}, {{1}, "menu", {}, {}}, {{2}, "swaphidd.htm", {}, {}}, std::move(work)};
+  }
+
+  BridgeAnswer call(const std::string& page, const std::string& bean, const std::string& method,
+                    const std::string& params, std::vector<FrameSnapshot> frames = {},
+                    std::optional<FrameSnapshot> top = std::nullopt) {
+    return bridge_->userBeans({page, bean, method, params}, PageDocument(std::move(frames), std::move(top)));
+  }
+
+  void run(const std::string& sql) { ASSERT_TRUE(budget_->execute(sql)) << sql; }
+
+  BeanBridge& bridge() { return *bridge_; }
+  SQLTools& quota() { return *quota_; }
+  SQLTools& budget() { return *budget_; }
+  const std::string& dir() const { return dir_.path(); }
+
+ private:
+  TestDir dir_;
+  std::unique_ptr<SQLTools> quota_;
+  std::unique_ptr<SQLTools> budget_;
+  std::unique_ptr<BeanBridge> bridge_;
+};
+
+}  // namespace qw::test
