@@ -103,7 +103,9 @@
     choose(again);
   }
 
+  // A tree the program cannot read leaves the island empty.
   function loadTree() {
+    field(treeList + "Xml").textContent = "";
     external.userBeans("", treeList, "isLand", "");
     showTree();
   }

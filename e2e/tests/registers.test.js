@@ -98,6 +98,16 @@ test("the engineering tree grows by clicking, refuses duplicates and undoes one 
   assert.deepEqual(await press(mid, "#undoButton"), { type: "msg", text: "撤销成功！" });
   assert.deepEqual(await treeNames(mid), ["1.土建", "2.墙面", "3.抹灰"]);
 
+  // A page that still shows an item another window has deleted changes nothing.
+  await choose(mid, "3.抹灰");
+  const stale = await mid.inputValue("#GCXM");
+  assert.equal(await mid.evaluate((code) => external.userBeans("", "gc", "del", code), stale), true);
+  await mid.fill("#GCXM2", "底层");
+  assert.equal((await press(mid, "#addButton")).type, "err");
+  assert.deepEqual(await treeNames(mid), ["1.土建", "2.墙面"]);
+  assert.deepEqual(await press(mid, "#undoButton"), { type: "msg", text: "撤销成功！" });
+  assert.deepEqual(await treeNames(mid), ["1.土建", "2.墙面", "3.抹灰"]);
+
   // Folding hides the subtree.
   await mid.click(`${item("1.土建")} > .fold`);
   assert.equal(await mid.locator(`${item("3.抹灰")}`).isVisible(), false);
