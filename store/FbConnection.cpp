@@ -63,9 +63,13 @@ struct Disposer {
   void operator()(IXpbBuilder* builder) const { builder->dispose(); }
 };
 
+// Dividing by the exact power of ten rounds once; multiplying by the inexact
+// 10^-6 could land one unit off in the last printed decimal.
 std::string scaledText(std::int64_t value, int scale) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value) * std::pow(10.0, scale));
+  double number = static_cast<double>(value);
+  number = scale < 0 ? number / std::pow(10.0, -scale) : number * std::pow(10.0, scale);
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%f", number);
   return buffer;
 }
 

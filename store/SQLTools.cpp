@@ -60,20 +60,15 @@ bool SQLTools::execute(const std::string& sql) {
 }
 
 bool SQLTools::executeBatch(const TextList& statements) {
-  if (!connection_) return false;
-  try {
-    auto transaction = connection_->begin();
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
     try {
-      for (const auto& sql : statements) transaction->execute(sql);
-      transaction->commit();
-      return true;
+      for (const auto& sql : statements) transaction.execute(sql);
+      transaction.commit();
     } catch (const fb::DbError& error) {
       log_.output("数据库批量操作错误", error.what());
-      return false;
+      throw;
     }
-  } catch (const fb::DbError&) {
-    return false;
-  }
+  });
 }
 
 std::string SQLTools::getValue(const std::string& sql) {

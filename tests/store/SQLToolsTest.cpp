@@ -38,6 +38,10 @@ TEST_F(SQLToolsTest, ValuesReadAsTextByColumnType) {
   EXPECT_EQ(db().getValue("select amount from t_values where pos = 99"), "0.000000");
   EXPECT_EQ(db().getValue("select txt from t_values order by pos"), "a") << "only the first row is read";
   EXPECT_EQ(db().getValue("select amount * -1 from t_values where pos = 1"), "-12.500000");
+  run("insert into t_values (pos, amount) values (3, 7947711864.210595)");
+  EXPECT_EQ(db().getValue("select amount from t_values where pos = 3"), "7947711864.210595")
+      << "ten integer digits keep their last decimal";
+  EXPECT_EQ(db().getValue("select -amount from t_values where pos = 3"), "-7947711864.210595");
 }
 
 TEST_F(SQLToolsTest, QueryHeaderNamesAreTrimmedUpperCasedAndSplit) {
