@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include "tests/quota/EngineFixture.h"
+
+namespace qw::test {
+namespace {
+
+class Workflow : public EngineFixture {
+ protected:
+  std::string evaluate(const std::string& code, const FieldMap& inputs) {
+    XmlWorkFlow engine(quota(), budget());
+    return engine.evaluate(code, inputs);
+  }
+
+  // The query values of a row query with the two result rows 面积 and 单价:
+  // lo, hi, y(lo), y(hi), x2, slope. Position j (up to 3) is read as p3 of
+  // formula type 5 behind 3 - j empty input parameters.
+  std::string queryValue(const std::string& area, int j) {
+    std::vector<FormulaParm> padding(3 - j, FormulaParm{"input", "-", ""});
+    EXPECT_TRUE(saveFee(floor_, floorDefinition("区间取值", {{"", "面积", "2"}, {"", "单价", "2"}}, padding, "5")));
+    return evaluate(floorCode(), {{"材质", "木"}, {"面积", area}});
+  }
+
+  Definition baseWithConditions(std::vector<SpecialCondition> conditions) {
+    Definition definition = floorDefinition("等于", {{"", "单价", "none"}}, {{"input", "基数", ""}}, "1");
+    definition.specialConditions = std::move(conditions);
+    return definition;
+  }
+};
+
+TEST(WorkflowInputs, CollectInputsPairsHiddenNamesWithEnteredValues) {
+  FieldMap form{{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"HD", "x"}, {"IN3", "9"}, {"title", "t"}};
+  EXPECT_EQ(XmlWorkFlow::collectInputs(form), (FieldMap{{"材质", "木"}, {"面积", ""}}));
+}
+
+TEST_F(Workflow, RowQueryTakesTheNeighbouringRangeValues) {
+  struct Case {
+    const char* x;
+    const char* lo;
+    const char* priceLo;
+    const char* priceHi;
+    const char* interpolated;  // formula type 2 over x, lo, hi, y(lo), y(hi), x2, slope
+  };
+  for (const Case& c : {Case{"5", "10.000000", "100.000000", "100.000000", "100.000000"},
+                        Case{"15", "10.000000", "100.000000", "150.000000", "125.000000"},
+                        Case{"20", "20.000000", "150.000000", "220.000000", "150.000000"},
+                        Case{"30", "30.000000", "220.000000", "220.000000", "220.000000"},
+                        Case{"45", "30.000000", "220.000000", "220.000000", "325.000000"},
+                        Case{"31", "30.000000", "220.000000", "220.000000", "227.000000"}}) {
+    EXPECT_EQ(queryValue(c.x, 0), c.lo) << c.x;
+    EXPECT_EQ(queryValue(c.x, 2), c.priceLo) << c.x;
+    EXPECT_EQ(queryValue(c.x, 3), c.priceHi) << c.x;
+    ASSERT_TRUE(saveFee(floor_, floorDefinition("区间取值", {{"", "面积", "2"}, {"", "单价", "2"}},
+                                                {{"input", "面积", ""}}, "2")));
+    EXPECT_EQ(evaluate(floorCode(), {{"材质", "木"}, {"面积", c.x}}), c.interpolated) << c.x;
+  }
+}
+
+TEST_F(Workflow, RowQueryReadsTheOutputsOfTheLowerRow) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间取值", {{"", "单价", "2"}}, {{"select", "单价", ""}}, "1")));
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "石"}, {"面积", "25"}}), "20.000000");
+  EXPECT_EQ(engine.quotaNumber(), "B-20");
+  EXPECT_EQ(engine.quotaUnit(), "米");
+  EXPECT_EQ(engine.winterSurcharge(), "1.300000");
+  EXPECT_EQ(engine.nightSurcharge(), "");
+  EXPECT_EQ(engine.message(), kCalculationCorrect);
+}
+
+TEST_F(Workflow, RowQueryWithoutRowsSaysSoAndStillComputes) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间取值", {{"", "单价", "2"}}, {{"select", "单价", ""}}, "1")));
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "铁"}, {"面积", "25"}}), "0.000000");
+  EXPECT_EQ(engine.message(), kNoMatchingRow);
+  EXPECT_EQ(engine.quotaNumber(), "");
+}
+
+TEST_F(Workflow, RangeConditionFragmentsInBothModes) {
+  XmlWorkFlow engine(quota(), budget());
+  std::string f = importColumn("面积");
+  struct Case {
+    const char* x;
+    const char* mode;
+    std::string fragment;
+  };
+  for (const Case& c : {Case{"15", "dn", f + ">=10.000000 and " + f + "<20.000000 and "},
+                        Case{"10", "dn", f + ">=10.000000 and " + f + "<20.000000 and "},
+                        Case{"5", "dn", f + "=10.000000 and "},
+                        Case{"30", "dn", f + "=30.000000 and "},
+                        Case{"45", "dn", f + "=30.000000 and "},
+                        Case{"15", "up", f + ">10.000000 and " + f + "<=20.000000 and "},
+                        Case{"20", "up", f + ">10.000000 and " + f + "<=20.000000 and "},
+                        Case{"10", "up", f + "=10.000000 and "},
+                        Case{"5", "up", f + "=10.000000 and "},
+                        Case{"30", "up", f + "=30.000000 and "}}) {
+    EXPECT_EQ(engine.rangeCondition(floorCode(), f, c.x, c.mode, ""), c.fragment) << c.x << " " << c.mode;
+  }
+  std::string stone = importColumn("材质") + "='石' and ";
+  EXPECT_EQ(engine.rangeCondition(floorCode(), f, "25", "dn", stone), f + ">=20.000000 and " + f + "<30.000000 and ");
+  EXPECT_EQ(engine.message(), kCalculationCorrect);
+}
+
+TEST_F(Workflow, RangeConditionWithoutValuesMatchesNothing) {
+  XmlWorkFlow engine(quota(), budget());
+  std::string none = importColumn("材质") + "='铁' and ";
+  EXPECT_EQ(engine.rangeCondition(floorCode(), importColumn("面积"), "25", "dn", none), "1=0 and ");
+  EXPECT_EQ(engine.message(), kNoMatchingRow);
+  EXPECT_EQ(engine.rangeCondition("no table", importColumn("面积"), "25", "dn", ""), "1=0 and ");
+}
+
+TEST_F(Workflow, SingleValueQueryWithRangeConditions) {
+  struct Case {
+    const char* x;
+    const char* withLower;  // 区间含下限
+    const char* withUpper;  // 区间含上限
+  };
+  for (const Case& c : {Case{"5", "100.000000", "100.000000"}, Case{"10", "100.000000", "100.000000"},
+                        Case{"15", "100.000000", "150.000000"}, Case{"20", "150.000000", "150.000000"},
+                        Case{"30", "220.000000", "220.000000"}, Case{"45", "220.000000", "220.000000"}}) {
+    for (auto [comparison, expected] : {std::pair{"区间含下限", c.withLower}, std::pair{"区间含上限", c.withUpper}}) {
+      ASSERT_TRUE(saveFee(floor_, floorDefinition(comparison, {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1")));
+      EXPECT_EQ(evaluate(floorCode(), {{"材质", "木"}, {"面积", c.x}}), expected) << c.x << " " << comparison;
+    }
+  }
+}
+
+TEST_F(Workflow, SingleValueQueryReadsOutputsAndSummarisesInputs) {
+  Definition definition = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  definition.specialConditions = {{"乘法", "冬季", "", "1.5", "是"}};
+  ASSERT_TRUE(saveFee(floor_, definition));
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "木"}, {"面积", "15"}, {"冬季", "是"}, {"其他", "1"}}),
+            "150.000000");
+  EXPECT_EQ(engine.quotaNumber(), "A-10");
+  EXPECT_EQ(engine.quotaUnit(), "平方米");
+  EXPECT_EQ(engine.winterSurcharge(), "1.100000");
+  EXPECT_EQ(engine.description(), "地面铺装");
+  EXPECT_EQ(engine.formulaDescription(), "类型1");
+  EXPECT_EQ(engine.workloadParams(), "面积=15");
+  // The matched condition stands twice: from the inputs and from the condition.
+  EXPECT_EQ(engine.engineeringParams(), "材质=木,冬季=是,冬季=是");
+}
+
+TEST_F(Workflow, SpecialConditionsAndTheirGate) {
+  struct Case {
+    const char* label;
+    std::vector<SpecialCondition> conditions;
+    FieldMap inputs;
+    const char* expected;
+  };
+  SpecialCondition winter{"乘法", "冬季", "", "1.2", "是"};
+  SpecialCondition andA{"与", "A", "", "", "是"};
+  SpecialCondition andC{"与", "C", "", "", "是"};
+  SpecialCondition timesB{"乘法", "B", "", "2", "是"};
+  const Case cases[] = {
+      {"matching multiplier", {winter}, {{"冬季", "是"}}, "120.000000"},
+      {"other input", {winter}, {{"冬季", "否"}}, "100.000000"},
+      {"divide", {{"除法", "夜间", "", "4", "是"}}, {{"夜间", "是"}}, "25.000000"},
+      {"add", {{"加法", "干扰", "", "7.5", "有"}}, {{"干扰", "有"}}, "107.500000"},
+      {"multi-value", {{"多值乘法", "等级", "A|1.5|B|2", "", ""}}, {{"等级", "1.5"}}, "150.000000"},
+      {"multi-value empty", {{"多值乘法", "等级", "A|1.5|B|2", "", ""}}, {}, "100.000000"},
+      {"gate open after every and matched", {andA, timesB}, {{"A", "是"}, {"B", "是"}}, "200.000000"},
+      {"gate closed when and unmatched", {andA, timesB}, {{"B", "是"}}, "100.000000"},
+      {"later and blocks", {andA, timesB, andC}, {{"A", "是"}, {"B", "是"}, {"C", "是"}}, "100.000000"},
+      {"first condition is never gated", {timesB, andA}, {{"B", "是"}}, "200.000000"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(saveFee(floor_, baseWithConditions(c.conditions)));
+    FieldMap inputs = c.inputs;
+    inputs["基数"] = "100";
+    EXPECT_EQ(evaluate(floorCode(), inputs), c.expected) << c.label;
+  }
+}
+
+TEST_F(Workflow, DivisionByZeroGivesANonFiniteResult) {
+  ASSERT_TRUE(saveFee(floor_, baseWithConditions({{"除法", "夜间", "", "0", "是"}})));
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"基数", "100"}, {"夜间", "是"}}), "inf");
+}
+
+TEST_F(Workflow, CloneUsesTheReferencedDefinition) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1")));
+  Definition clone;
+  clone.treeType = kTreeClone;
+  clone.clone = floor_;
+  clone.description = "墙面同地面";
+  ASSERT_TRUE(saveFee(wall_, clone));
+  EXPECT_EQ(evaluate(definitionCode("DJ", wall_), {{"材质", "石"}, {"面积", "20"}}), "20.000000");
+}
+
+TEST_F(Workflow, CloneOfAWorkloadCategoryUsesItsWorkloadDefinition) {
+  std::string workloadTable = definitionCode("GZ", area_);
+  ASSERT_TRUE(createQuotaTable(quota(), workloadTable, floorColumns(),
+                               {{"木", "10", "3.5", "G-1", "平方米", "0", ""}}));
+  Definition base = floorDefinition("等于", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  ASSERT_TRUE(save("GZ", area_, base, zt_));
+  Definition clone;
+  clone.treeType = kTreeClone;
+  clone.clone = area_;
+  ASSERT_TRUE(saveFee(wall_, clone));
+  EXPECT_EQ(evaluate(definitionCode("DJ", wall_), {{"材质", "木"}, {"面积", "10"}}), "3.500000");
+}
+
+TEST_F(Workflow, CompositeUnitPriceAddsPricesTimesQuantities) {
+  std::string tileTable = definitionCode("DJ", tile_);
+  ASSERT_TRUE(createQuotaTable(quota(), tileTable,
+                               {{"序号", "char"}, {"项目", "num"}, {"定额编号", "char"}, {"定额单位", "char"},
+                                {"冬季施工", "num"}, {"说明", "char"}},
+                               {{"2", "30.456", "T-2", "块", "0", ""}}));
+  std::string packageTable = definitionCode("DJ", package_);
+  ASSERT_TRUE(createQuotaTable(quota(), packageTable,
+                               {{"套餐", "char"}, {"序号", "char"}, {"项目", "char"}, {"数量", "num"},
+                                {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
+                               {{"A", "1", "12.5", "2", "P-1", "套", ""},
+                                {"A", "2", "2.瓷砖", "3", "P-2", "套", ""},
+                                {"B", "1", "99", "1", "P-3", "套", ""}}));
+  Definition definition;
+  definition.description = "套餐价";
+  definition.inputs = {{"char", "套餐", "select-one"}};
+  definition.outputs = {{"num", "数量"}};
+  definition.tableFields = {{"char", "套餐", ""}, {"char", "序号", ""}, {"char", "项目", ""}, {"num", "数量", ""}};
+  definition.query.conditions = {{"", "等于", "套餐"}, {"", "外链取值", "序号"}, {"", "取值来源表", "项目"}};
+  definition.query.results = {{"", "数量", "综合单价"}};
+  definition.rule.parms = {{"select", "数量", ""}};
+  definition.rule.formulaType = "1";
+  ASSERT_TRUE(saveFee(package_, definition));
+  // 12.5 x 2 = 25.00, 30.456 x 3 = 91.368 -> 91.37
+  EXPECT_EQ(evaluate(packageTable, {{"套餐", "A"}}), "116.370000");
+  EXPECT_EQ(evaluate(packageTable, {{"套餐", "B"}}), "99.000000");
+}
+
+TEST_F(Workflow, CountQuotaRecordsParametersAndWorkloadInputs) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1")));
+  auto count = [&](const std::string& area) {
+    XmlWorkFlow engine(quota(), budget());
+    FieldMap form{{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"IN2", area}, {"HD3", "备注"}};
+    return engine.countQuota(form, floorCode(), floor_, "1.装饰工程", "王家", "预算", "2026");
+  };
+  EXPECT_EQ(count("15"), "100.0000");
+  EXPECT_EQ(count("25"), "150.0000");
+  EXPECT_EQ(count("15"), "100.0000");
+  std::string line = " where ysmc='王家' and gc1='1.装饰工程' and yslb='预算' and ysnf='2026'";
+  EXPECT_EQ(budget().getValue("select count(*) from b_ys_pb" + line), "3");  // 木, 15, 25; empty 备注 skipped
+  EXPECT_EQ(budget().getValue("select count(*) from b_ys_pb" + line + " and p_mc='面积'"), "2");
+  EXPECT_EQ(budget().getValue("select count(*) from b_gzl_tmp" + line + " and gcdm='" + floor_ + "'"), "1");
+  EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line + " and gzl_mc='面积'"), "15.000000");
+}
+
+TEST_F(Workflow, QuotesInInputValuesAreDataNotSql) {
+  ASSERT_TRUE(createQuotaTable(quota(), definitionCode("DJ", wall_), floorColumns(),
+                               {{"O'Brien", "10", "42", "Q-1", "米", "0", ""}}));
+  Definition definition = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  definition.description = "It's";
+  ASSERT_TRUE(saveFee(wall_, definition));
+  XmlWorkFlow engine(quota(), budget());
+  FieldMap form{{"HD1", "材质"}, {"IN1", "O'Brien"}, {"HD2", "面积"}, {"IN2", "10"}, {"HD3", "x' or '1'='1"},
+                {"IN3", "1,5"}};
+  EXPECT_EQ(engine.countQuota(form, definitionCode("DJ", wall_), wall_, "g'1", "y'", "l'", "n'"), "42.0000");
+  EXPECT_EQ(engine.description(), "It's");
+  EXPECT_EQ(budget().getValue("select pv from b_ys_pb where p_mc='材质'"), "O'Brien");
+  EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp where gzl_mc='x'' or ''1''=''1'"), "15.000000");
+}
+
+TEST_F(Workflow, OrderlyEndsOfIncompleteDefinitions) {
+  struct Case {
+    const char* label;
+    Definition definition;
+    FieldMap inputs;
+    const char* result;
+    const char* message;
+  };
+  Definition tooFew = floorDefinition("等于", {{"", "单价", "none"}}, {{"input", "面积", ""}}, "3");
+  Definition zeroStep = floorDefinition("等于", {{"", "单价", "none"}}, {{"input", "面积", ""}}, "8");
+  zeroStep.rule.supplementary = {{"0", "b", ""}, {"0", "c", ""}, {"0", "d", ""}, {"40", "v", ""},
+                                 {"0", "e", ""}, {"0", "f", ""}, {"0", "g", ""}, {"0", "step", ""}, {"3", "s", ""}};
+  zeroStep.rule.parms = {};
+  Definition noSelectLeft = floorDefinition("等于", {{"", "单价", "1"}}, {{"select", "单价", ""}, {"select", "x", ""}}, "1");
+  Definition oneResultRow = floorDefinition("区间取值", {{"", "单价", "2"}}, {{"select", "单价", ""}}, "1");
+  Definition rangeWithoutValues = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  Case cases[] = {
+      {"too few parameters", tooFew, {{"面积", "12"}}, "0.000000", kShortParameterList},
+      {"zero step size", zeroStep, {}, "40.000000", kZeroStepSize},
+      {"select parameter without a value", noSelectLeft, {{"材质", "木"}, {"面积", "20"}}, "150.000000",
+       kNoValueForParameter},
+      {"row query with one result row", oneResultRow, {{"材质", "木"}, {"面积", "20"}}, "150.000000",
+       kCalculationCorrect},
+      {"range without values", rangeWithoutValues, {{"材质", "铁"}, {"面积", "20"}}, "0.000000", kNoMatchingRow},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(saveFee(floor_, c.definition));
+    XmlWorkFlow engine(quota(), budget());
+    EXPECT_EQ(engine.evaluate(floorCode(), c.inputs), c.result) << c.label;
+    EXPECT_EQ(engine.message(), c.message) << c.label;
+  }
+}
+
+TEST_F(Workflow, UnreadableDefinitionsAreMissingQuotas) {
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate("DJNOTHING", {}), kMissingQuota);
+  EXPECT_EQ(engine.message(), kMissingQuota);
+  EXPECT_EQ(engine.countQuota({}, "DJNOTHING", "", "", "", "", ""), "0");
+  ASSERT_TRUE(quota().execute("insert into b_xml (filename) values ('DJBROKEN')"));
+  ASSERT_TRUE(quota().setXml("b_xml", "DJBROKEN", "<tree><node type='content'"));
+  EXPECT_EQ(engine.evaluate("DJBROKEN", {}), kMissingQuota);
+  ASSERT_TRUE(quota().setXml("b_xml", "DJBROKEN", "<tree tree-type='base'></tree>"));
+  EXPECT_EQ(engine.evaluate("DJBROKEN", {}), kMissingQuota);
+}
+
+TEST_F(Workflow, BrokenRuleStepStartsTheConditionsFromZero) {
+  ASSERT_TRUE(saveFee(floor_, baseWithConditions({{"加法", "干扰", "", "7.5", "有"}})));
+  XMLTools xml;
+  ASSERT_TRUE(xml.loadXml(quota().getXml("b_xml", floorCode())));
+  XmlNode parms = XMLTools::findNode(xml.root(), "node", "type", "formula-parm");
+  parms.parent().remove_child(parms);
+  ASSERT_TRUE(quota().setXml("b_xml", floorCode(), xml.serialise()));
+  EXPECT_EQ(evaluate(floorCode(), {{"基数", "100"}, {"干扰", "有"}}), "7.500000");
+}
+
+TEST_F(Workflow, ColumnValuesAreSorted) {
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.columnValues(floorCode(), "材质"), (TextList{"木", "木", "木", "石", "石", "石"}));
+  EXPECT_TRUE(engine.columnValues("x;drop", "材质").empty());
+}
+
+}  // namespace
+}  // namespace qw::test
