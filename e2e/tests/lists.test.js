@@ -15,8 +15,11 @@ async function openList(linkText, title) {
   return frame(browser.page, "mid", title);
 }
 
+// The entries of the list, after its leading empty option.
 async function items(mid) {
-  return mid.locator("#divLB select[name=LB] option").allTextContents();
+  const texts = await mid.locator("#divLB select[name=LB] option").allTextContents();
+  assert.equal(texts[0], "");
+  return texts.slice(1);
 }
 
 async function press(mid, button) {

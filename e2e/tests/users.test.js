@@ -8,6 +8,7 @@ let app;
 let browser;
 let mid;
 
+// The options of a list; the lists of the delete form start with an empty option.
 async function optionTexts(target, name) {
   return target.locator(`select[name=${name}] option`).allTextContents();
 }
@@ -54,7 +55,7 @@ after(async () => {
 
 test("the password page lists the users in both lists on load", async () => {
   assert.deepEqual(await optionTexts(mid, "USER3"), ["用户名：admin"]);
-  assert.deepEqual(await optionTexts(mid, "USER4"), ["admin"]);
+  assert.deepEqual(await optionTexts(mid, "USER4"), ["", "admin"]);
 });
 
 test("adding a user shows the outcome and refreshes both lists", async () => {
@@ -62,7 +63,7 @@ test("adding a user shows the outcome and refreshes both lists", async () => {
   await mid.fill("#newPassword", "b-1");
   await mid.fill("#Password", "b-1");
   assert.deepEqual(await submitAndRead("#addButton"), { type: "msg", text: "用户和密码增加成功！" });
-  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["admin", "bob"]);
+  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["", "admin", "bob"]);
   assert.equal((await optionTexts(mid, "USER3")).length, 2);
   assert.equal(await mid.inputValue("#newUserName"), "");
 
@@ -73,7 +74,7 @@ test("adding a user shows the outcome and refreshes both lists", async () => {
 
   await mid.fill("#newUserName", "carol");
   assert.deepEqual(await submitAndRead("#addButton"), { type: "err", text: "新密码和确认密码不相同，请重新输入..." });
-  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["admin", "bob"]);
+  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["", "admin", "bob"]);
 });
 
 test("the page refuses an empty user name, an empty password and a '|' before calling", async () => {
@@ -88,7 +89,7 @@ test("the page refuses an empty user name, an empty password and a '|' before ca
   await mid.fill("#newPassword", "a|b");
   await mid.fill("#Password", "a|b");
   assert.deepEqual(await submitAndRead("#addButton"), { type: "err", text: "用户名和密码中不能含有“|”，请重新输入..." });
-  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["admin", "bob"]);
+  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["", "admin", "bob"]);
 });
 
 test("changing a password checks the confirmation and takes effect at the next login", async () => {
@@ -96,6 +97,7 @@ test("changing a password checks the confirmation and takes effect at the next l
   await mid.fill("#newPassword3", "b-2");
   await mid.fill("#Password3", "b-3");
   assert.deepEqual(await submitAndRead("#updateButton"), { type: "err", text: "新密码和确认密码不相同，请重新输入..." });
+  assert.equal(await mid.inputValue("select[name=USER3]"), "bob", "the chosen user stays chosen");
   await mid.fill("#Password3", "b-2");
   assert.deepEqual(await submitAndRead("#updateButton"), { type: "msg", text: "用户和密码修改成功！" });
   assert.equal(await canLogIn("bob", "b-1"), false);
@@ -105,7 +107,7 @@ test("changing a password checks the confirmation and takes effect at the next l
 test("deleting a user removes it from the lists and from the login", async () => {
   await mid.selectOption("select[name=USER4]", "bob");
   assert.deepEqual(await submitAndRead("#deleteButton"), { type: "msg", text: "用户和删除修改成功！" });
-  assert.deepEqual(await optionTexts(mid, "USER4"), ["admin"]);
+  assert.deepEqual(await optionTexts(mid, "USER4"), ["", "admin"]);
   assert.deepEqual(await optionTexts(mid, "USER3"), ["用户名：admin"]);
   assert.equal(await canLogIn("bob", "b-2"), false);
   assert.equal(await canLogIn("admin", "secret"), true);
