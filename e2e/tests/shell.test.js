@@ -19,6 +19,17 @@ after(async () => {
   await app?.stop();
 });
 
+// Waits until the work frame shows the page at the given address.
+async function workPageAt(address) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const mid = await frame(browser.page, "mid");
+    if (new URL(mid.url()).pathname === `/${address}`) return mid;
+    if (Date.now() > deadline) throw new Error(`the work frame shows ${mid.url()}, not ${address}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 test("every main menu entry loads its page into the work frame", async () => {
   const menu = await frame(browser.page, "MenuFrame", "menu");
   const entries = await menu.locator("#mainMenu a").allTextContents();
@@ -28,14 +39,30 @@ test("every main menu entry loads its page into the work frame", async () => {
   ]);
   const expected = {
     造价定额维护: "dem.htm",
+    工程预算管理: "ysm.htm",
     基础数据维护: "base.htm",
     数据备份恢复: "dbbak.htm",
     用户密码修改: "passwd.htm",
   };
   for (const entry of entries) {
     await menu.click(`text=${entry}`);
-    const mid = await frame(browser.page, "mid", expected[entry] || "notyet.htm");
-    assert.ok(mid, entry);
+    await workPageAt(expected[entry] || "notyet.htm");
+  }
+});
+
+test("the base data menu leads to the lists and trees", async () => {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  const expected = [
+    ["预算工程树", "gc.htm"], ["工作量树", "zt.htm"], ["甲方单位树", "jfdw.htm"], ["乙方单位树", "yfdw.htm"],
+    ["类别一", "lb1.htm"], ["类别四", "lb4.htm"], ["材料类别", "cllb.htm"], ["编辑XML文件", "edit_xml.htm"],
+  ];
+  for (const [entry, address] of expected) {
+    await menu.click("text=基础数据维护");
+    const base = await workPageAt("base.htm");
+    await base.click(`text=${entry}`);
+    const mid = await workPageAt(address);
+    await mid.waitForLoadState("load");
+    assert.equal(await mid.title(), address, entry);
   }
 });
 
