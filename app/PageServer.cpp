@@ -131,6 +131,8 @@ bool PageServer::allowed(const httplib::Request& request) const {
 }
 
 void PageServer::registerRoutes() {
+  // Answers are small and the page waits for each one: no Nagle delay.
+  server_->set_tcp_nodelay(true);
   server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     response.set_header("Referrer-Policy", "no-referrer");
     response.set_header("Cache-Control", "no-store");
