@@ -25,10 +25,14 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 { sed 's/$/;/' "$WORK/inserts.sql"; echo "COMMIT;"; } > "$WORK/inserts.isql"
 echo "select * from quota_t;" > "$WORK/select.isql"
 
-# Best of ROUNDS runs each, alternating which side goes first, because the
-# machine is shared and the first writer of a fresh file pays for its growth.
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-timed() { start=$(now); "$@" > /dev/null; elapsed "$start" "$(now)"; }
+# Best of ROUNDS runs each, alternating which side goes first. The machine
+# may be shared, so processor time (user + system) is printed beside the wall
+# clock: it does not grow when other work takes the processors.
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+timed() {  # prints "wall cpu" of the command
+  /usr/bin/time -f "%e %U %S" -o "$WORK/time.out" "$@" > /dev/null
+  awk '{ printf "%.3f %.3f", $1, $2 + $3 }' "$WORK/time.out"
+}
 ROUNDS=${ROUNDS:-3}
 
 oursInsert() { cp "$WORK/base.fdb" "$WORK/ours.fdb"; timed "$BENCH" batch "$WORK/ours.fdb" "$WORK/inserts.sql"; }
@@ -37,19 +41,21 @@ oursSelect() { timed "$BENCH" query "$WORK/ours.fdb"; }
 isqlSelect() { timed isql-fb -q -ch UTF8 "$WORK/isql.fdb" -i "$WORK/select.isql"; }
 
 compare() {  # title goal ours-function isql-function
-  ours=""; theirs=""; round=1
+  oursWall=""; oursCpu=""; isqlWall=""; isqlCpu=""; round=1
   while [ "$round" -le "$ROUNDS" ]; do
     if [ $((round % 2)) -eq 1 ]; then
-      ours=$(best "$ours" "$($3)"); theirs=$(best "$theirs" "$($4)")
+      ours=$($3); theirs=$($4)
     else
-      theirs=$(best "$theirs" "$($4)"); ours=$(best "$ours" "$($3)")
+      theirs=$($4); ours=$($3)
     fi
+    oursWall=$(best "$oursWall" "${ours% *}"); oursCpu=$(best "$oursCpu" "${ours#* }")
+    isqlWall=$(best "$isqlWall" "${theirs% *}"); isqlCpu=$(best "$isqlCpu" "${theirs#* }")
     round=$((round + 1))
   done
   echo "== $1 (best of $ROUNDS, whole processes)"
-  echo "store_bench: $ours s"
-  echo "isql-fb:     $theirs s"
-  echo "ratio: $(ratio "$ours" "$theirs") (goal <= $2)"
+  echo "store_bench: wall $oursWall s, processor $oursCpu s"
+  echo "isql-fb:     wall $isqlWall s, processor $isqlCpu s"
+  echo "ratio: wall $(ratio "$oursWall" "$isqlWall"), processor $(ratio "$oursCpu" "$isqlCpu") (goal <= $2)"
 }
 
 compare "(a) $ROWS inserts in one transaction" 1.2 oursInsert isqlInsert

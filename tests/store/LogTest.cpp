@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,22 @@ TEST(Log, ListsAndMapsAreWrittenInline) {
   EXPECT_EQ(wholeFile(dir.path() + "/" + Log::fileName()),
             "第 1 步：\n信息： 参数值。\n输出内容： a=1,  b=2,  \n\n\n"
             "第 2 步：\n信息： 列表\n输出内容： p ,q ,\n\n\n");
+}
+
+// The first entry of a run empties the file, so it holds only this run's
+// entries. The check runs in a fresh process, where no entry has been written.
+TEST(Log, TheFirstEntryOfARunEmptiesTheFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TestDir dir;
+        std::string path = dir.path() + "/" + Log::fileName();
+        std::ofstream(path) << "第 9 步：\n信息： an earlier run\n\n\n";
+        Log log(dir.path());
+        log.info("x");
+        std::exit(wholeFile(path) == "第 1 步：\n信息： x\n\n\n" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Log, AnUnwritableDirectoryCostsNothingButTheEntry) {
