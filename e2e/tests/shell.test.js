@@ -50,6 +50,16 @@ test("every main menu entry loads its page into the work frame", async () => {
   }
 });
 
+test("the quota menu leads to the quota test page", async () => {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  await menu.click("text=造价定额维护");
+  const quotaMenu = await workPageAt("dem.htm");
+  await quotaMenu.click("text=定制定额测试");
+  const mid = await workPageAt("de_test.htm");
+  await mid.waitForLoadState("load");
+  assert.equal(await mid.title(), "de_test.htm");
+});
+
 test("the base data menu leads to the lists and trees", async () => {
   const menu = await frame(browser.page, "MenuFrame", "menu");
   const expected = [
