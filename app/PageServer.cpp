@@ -5,6 +5,9 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "app/PageResources.h"
@@ -16,6 +19,7 @@ namespace {
 
 const char* const kTokenHeader = "X-Quillwork-Token";
 const char* const kJson = "application/json; charset=utf-8";
+const char* const kWorkFiles = "/files/";
 
 std::string lowerCase(std::string text) {
   for (char& c : text) {
@@ -153,7 +157,23 @@ void PageServer::registerRoutes() {
   server_->Post(".*", [this](const httplib::Request& q, httplib::Response& r) { servePage(q, r); });
 }
 
+// Reports and exports are written into the working directory and shown in a
+// new window at "files/" + their name; only plain HTML file names are served.
+void PageServer::serveWorkFile(const std::string& name, httplib::Response& response) {
+  std::string extension = lowerCase(std::filesystem::path(name).extension().string());
+  std::string path = bridge_.workingDirectory() + "/" + name;
+  if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
+      (extension != ".htm" && extension != ".html") || !std::filesystem::is_regular_file(path)) {
+    response.status = 404;
+    response.set_content("Not found", "text/plain; charset=utf-8");
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  response.set_content(std::string(std::istreambuf_iterator<char>(file), {}), "text/html; charset=utf-8");
+}
+
 void PageServer::servePage(const httplib::Request& request, httplib::Response& response) {
+  if (lowerCase(request.path).rfind(kWorkFiles, 0) == 0) return serveWorkFile(request.path.substr(7), response);
   std::string name = pageName(request.path);
   auto page = pagesByName().find(name);
   if (page == pagesByName().end()) {

@@ -19,6 +19,7 @@ namespace qw {
 // index.htm?token= sets, or the X-Quillwork-Token header) and a Host of
 // 127.0.0.1 or localhost with the server's port; anything else gets 403.
 // Bridge calls run one at a time under one lock, like the single UI thread.
+// Reports written into the working directory are shown at "files/NAME".
 class PageServer {
  public:
   PageServer(BeanBridge& bridge, std::string token);
@@ -44,6 +45,7 @@ class PageServer {
  private:
   bool allowed(const httplib::Request& request) const;
   void servePage(const httplib::Request& request, httplib::Response& response);
+  void serveWorkFile(const std::string& name, httplib::Response& response);
   void serveBridge(const httplib::Request& request, httplib::Response& response);
   void serveCapture(const httplib::Request& request, httplib::Response& response);
   void serveCloseWindow(httplib::Response& response);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -127,6 +128,20 @@ TEST_F(PageServerTest, MalformedBodiesAreRefusedAndChangeNothing) {
   httplib::Result captured = post("/capture", R"({"postData":"title=a.htm","frames":[]})");
   EXPECT_EQ(captured->body, R"({"result":true})");
   EXPECT_TRUE(bridge_->formFields().empty());
+}
+
+TEST_F(PageServerTest, ReportsOfTheWorkingDirectoryAreServedByPlainHtmlName) {
+  std::ofstream(dir_.path() + "/1.htm") << "<html>\n<p>报表</p>\n</html>";
+  std::ofstream(dir_.path() + "/notes.txt") << "x";
+  httplib::Result report = client_->Get("/files/1.htm", withToken());
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->status, 200);
+  EXPECT_EQ(report->body, "<html>\n<p>报表</p>\n</html>");
+  for (const char* path : {"/files/notes.txt", "/files/YS.FDB", "/files/../1.htm", "/files/%2e%2e/1.htm", "/files/",
+                           "/files/2.htm"}) {
+    EXPECT_EQ(client_->Get(path, withToken())->status, 404) << path;
+  }
+  EXPECT_EQ(client_->Get("/files/1.htm")->status, 403);
 }
 
 TEST_F(PageServerTest, CloseWindowAnswersAndEndsTheRun) {
