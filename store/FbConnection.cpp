@@ -167,10 +167,28 @@ Transaction::~Transaction() {
   }
 }
 
+// A select runs too: its cursor is opened and closed again, so a select in
+// a statement list succeeds as any other statement does.
 void Transaction::execute(const std::string& sql) {
   guarded([&](ThrowStatusWrapper* status) {
-    connection_.attachment()->execute(status, transaction_, 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr,
-                                      nullptr);
+    IStatement* statement = connection_.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
+    try {
+      if (statement->getType(status) == isc_info_sql_stmt_select) {
+        IResultSet* cursor = statement->openCursor(status, transaction_, nullptr, nullptr, nullptr, 0);
+        try {
+          cursor->close(status);
+        } catch (...) {
+          cursor->release();
+          throw;
+        }
+      } else {
+        statement->execute(status, transaction_, nullptr, nullptr, nullptr, nullptr);
+      }
+      statement->free(status);
+    } catch (...) {
+      statement->release();
+      throw;
+    }
   });
 }
 

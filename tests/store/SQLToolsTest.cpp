@@ -101,8 +101,11 @@ TEST_F(SQLToolsTest, ExecuteReportsFailureAndCommitsSuccess) {
   EXPECT_FALSE(db().execute("insert into t_values (pos) values ('not a number')"));
   EXPECT_FALSE(db().execute("this is not sql"));
   EXPECT_TRUE(db().execute("insert into t_values (pos) values (5)"));
+  EXPECT_TRUE(db().execute("select pos from t_values")) << "a select runs as any statement";
+  EXPECT_TRUE(db().executeBatch({"select pos from t_values", "insert into t_values (pos) values (6)"}));
   SQLTools second(dir(), kBudgetFile);
-  EXPECT_EQ(second.getValue("select pos from t_values"), "5") << "committed, visible to another attachment";
+  EXPECT_EQ(second.getValue("select pos from t_values order by pos"), "5")
+      << "committed, visible to another attachment";
 }
 
 TEST_F(SQLToolsTest, SingleQuotesInTextValuesAreStoredAsTyped) {
