@@ -6,6 +6,17 @@
 
 namespace qw {
 
+namespace {
+
+// Every element of every form; a later element of the same name wins.
+FieldMap readFormOf(const FrameSnapshot& document) {
+  FieldMap fields;
+  for (const auto& [name, value] : document.forms) fields[name.value_or("NULL")] = value;
+  return fields;
+}
+
+}  // namespace
+
 PageDocument::PageDocument(std::vector<FrameSnapshot> frames, std::optional<FrameSnapshot> top)
     : frames_(std::move(frames)), top_(std::move(top)) {}
 
@@ -14,12 +25,6 @@ const FrameSnapshot* PageDocument::findDocument(const std::string& title) const 
     if (frame.title == title) return &frame;
   }
   return frames_.empty() ? nullptr : &frames_.back();
-}
-
-FieldMap readFormOf(const FrameSnapshot& document) {
-  FieldMap fields;
-  for (const auto& [name, value] : document.forms) fields[name.value_or("NULL")] = value;
-  return fields;
 }
 
 FieldMap PageDocument::readForm(const std::string& title) const {

@@ -61,6 +61,4 @@ class PageDocument {
   std::vector<PageOp> ops_;
 };
 
-FieldMap readFormOf(const FrameSnapshot& document);
-
 }  // namespace qw

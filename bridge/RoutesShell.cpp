@@ -12,7 +12,6 @@ namespace qw {
 namespace {
 
 const char* const kPasswordPage = "passwd.htm";
-const char* const kLoginPage = "index.htm";
 
 // Category lists are the tables b_lb1 ... b_lb5; the list number comes from
 // the page, so only those five names are ever built.
@@ -41,6 +40,7 @@ void addLoginRoutes(RouteTable& table) {
       {"update", changeRoute(&Login::update)},
       {"del", changeRoute(&Login::del)},
       {"hasUsers", [](RouteContext& call) { return Login(call.budget()).hasUsers(); }},
+      // The login page has no frames: its form travels as the top document.
       {"firstUser",
        [](RouteContext& call) {
          call.formFields() = call.document().readTopForm();
