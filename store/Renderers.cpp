@@ -1,6 +1,7 @@
 #include "store/Renderers.h"
 
 #include <algorithm>
+#include <regex>
 #include <vector>
 
 #include "store/GenericInsert.h"
@@ -97,8 +98,12 @@ bool listedBetweenCommas(const std::string& list, const std::string& name) {
   return ("," + list + ",").find("," + name + ",") != std::string::npos;
 }
 
-std::size_t findFrom(const std::string& sql) { return toUpper(sql).find("FROM"); }
-
+// The part of an item query from its word "from" on; empty when it has none.
+std::string fromPart(const std::string& sql) {
+  static const std::regex word("\\bfrom\\b", std::regex::icase);
+  std::smatch found;
+  return std::regex_search(sql, found, word) ? sql.substr(found.position(0)) : std::string();
+}
 
 // The action links of a leaf block, chosen by the leaf's tree type and the
 // menu type of its definition.
@@ -129,7 +134,7 @@ std::string Renderers::trimZeros(const std::string& text) {
   if (size <= 7 || text[size - 7] != '.') return text;
   std::size_t end = text.find_last_not_of('0');
   if (end == size - 7) return text.substr(0, end);
-  return text.substr(0, std::max(end, size - 7) + 1);
+  return text.substr(0, end + 1);
 }
 
 std::string Renderers::numberCell(const std::string& text) {
@@ -323,8 +328,7 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
   html += "<table border='1' border='1' cellpadding='0' cellspacing='0' bordercolordark='#ffffff' "
           "bordercolor='#d1d1d1'>";
 
-  std::size_t fromAt = findFrom(request.sql);
-  std::string fromPart = fromAt == std::string::npos ? std::string() : request.sql.substr(fromAt);
+  std::string from = fromPart(request.sql);
   const ItemLeaves& leaves = request.leaves;
   int line = 0;
   for (std::size_t k = 0; k < leaves.codes.size(); ++k) {
@@ -332,7 +336,7 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
     if (treeType == "sfee") continue;
     std::string code = leaves.codes[k];
     std::string leafCondition = " and gcdm='" + sqlEscape(code) + "'";
-    std::string count = db_.getValue("select count(*) " + fromPart + leafCondition);
+    std::string count = db_.getValue("select count(*) " + from + leafCondition);
     std::string first = std::to_string(line), second = std::to_string(line + 1);
     html += "<tr id='tdt' ln='" + first + "'><td ln='" + first + "' colspan=4 height='40'>&nbsp;<font color='#fff'>[" +
             std::to_string(k + 1) + "]</font>&nbsp;&nbsp;&nbsp;<font color='#b23744'>" +
@@ -347,7 +351,7 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
     for (auto& column : leafColumns) column.total = 0.0;
     ResultTable items = db_.query(request.sql + leafCondition);
     for (std::size_t r = 1; r < items.size(); ++r) {
-      TextList key = db_.getFirstRow("select ysnf,yslb,ysmc,gcdm,yscs " + fromPart + leafCondition +
+      TextList key = db_.getFirstRow("select ysnf,yslb,ysmc,gcdm,yscs " + from + leafCondition +
                                      " and yscs=" + sqlNumber(valueAt(items[r], 1)));
       std::string ln = std::to_string(line);
       html += std::string("<tr  bgcolor='") + (r % 2 ? "white" : "#f5f5f5") + "' id='tdt' ln='" + ln + "'><td ln='" +

@@ -334,9 +334,11 @@ TEST_F(ItemListTest, WorkloadsShowFourDecimals) {
   run("insert into b_ys_gzlb (ysnf, yslb, ysmc, gcdm, yscs, gzl1, ys_gzl, tree_type) values "
       "('2024', '预算', 'M', 'DJ001', 1, 'W', 2.5, 'input')");
   ItemListRequest request = feeRequest("M");
-  request.sql = "select yslb,yscs,ys_gzl from B_YS_GZLB where ysmc='M' and gzl1='W' and tree_type!='sfee'";
+  request.sql = "SELECT yslb,yscs,ys_gzl FROM B_YS_GZLB WHERE ysmc='M' and gzl1='W' and tree_type!='sfee'";
   request.table = "B_YS_GZLB";
   std::string html = renderers().getItemList(request);
+  EXPECT_NE(html.find("叶一&nbsp;(1)</td>"), std::string::npos);
+  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=预算&ysmc=M&gcdm=DJ001&yscs=1'>"), std::string::npos);
   EXPECT_NE(html.find("align='right' nowrap>2.5000</td>"), std::string::npos);
   EXPECT_NE(html.find("nowrap bgcolor='#FFFFFF'>2.5000</td>"), std::string::npos);
 }
