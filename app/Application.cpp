@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -127,11 +128,15 @@ int serve(const std::string& directory, const CommandLine& line) {
   }
   std::cout << "Quillwork: " << server.address() << std::endl;
 
+  // A signal that comes before the server runs is repeated until it ends.
   std::atomic<bool> stopping = false;
   std::thread signalWatcher([&] {
     int received = 0;
     sigwait(&signals, &received);
-    if (!stopping) server.stop();
+    while (!stopping) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   });
   BrowserWindow window;
   if (line.window && !window.open(server.address())) {

@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
       auto result = client.Post("/bridge", headers, unroutedBody, "application/json");
       return result && result->status == 200;
     };
+    // The same body posted to a page, which answers the page: HTTP with a body, no JSON.
+    auto postedPage = [&] {
+      auto result = client.Post("/djjc.htm", headers, body, "application/json");
+      return result && result->status == 200;
+    };
     auto selectOnly = [&] {
       return !qw::Renderers(budget).getSelect("select lb,lb from b_lb3", "LB3", " size=1 ").empty();
     };
@@ -109,10 +114,10 @@ int main(int argc, char** argv) {
     };
 
     for (int i = 0; i < 50; ++i) bridgeCall() && staticPage();
-    std::vector<double> bridgeTimes, pageTimes, unroutedTimes, selectTimes;
+    std::vector<double> bridgeTimes, pageTimes, unroutedTimes, selectTimes, postedTimes;
     for (int i = 0; i < rounds; ++i) {
       if (!timed(bridgeCall, bridgeTimes) || !timed(staticPage, pageTimes) || !timed(unroutedCall, unroutedTimes) ||
-          !timed(selectOnly, selectTimes)) {
+          !timed(selectOnly, selectTimes) || !timed(postedPage, postedTimes)) {
         std::fprintf(stderr, "request failed in round %d\n", i);
         status = 1;
         break;
@@ -126,8 +131,9 @@ int main(int argc, char** argv) {
       std::printf("rounds: %d (LB.option2 with a three-frame snapshot of %zu bytes)\n", rounds, body.size());
       std::printf("bridge round trip  p50 %.3f ms  p99 %.3f ms\n", bridge50, bridge99);
       std::printf("static page        p50 %.3f ms  p99 %.3f ms\n", page50, page99);
-      std::printf("of which: bridge call without database  p50 %.3f ms; getSelect alone (in process)  p50 %.3f ms\n",
-                  percentile(unroutedTimes, 0.50), percentile(selectTimes, 0.50));
+      std::printf("parts (p50): same body posted to a page %.3f ms; bridge call without database %.3f ms; "
+                  "getSelect alone in process %.3f ms\n",
+                  percentile(postedTimes, 0.50), percentile(unroutedTimes, 0.50), percentile(selectTimes, 0.50));
       std::printf("ratio bridge/static  p50 %.2f  p99 %.2f\n", bridge50 / page50, bridge99 / page99);
       std::printf("goal p50 <= 2x static and < 5 ms: %s\n", bridge50 <= 2 * page50 && bridge50 < 5 ? "met" : "NOT met");
     }
