@@ -1,5 +1,7 @@
 #include "quota/XmlWorkFlow.h"
 
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "store/TextTools.h"
@@ -17,6 +19,9 @@ constexpr const char* kComposite = "综合单价";
 constexpr const char* kAndSign = "与";
 constexpr const char* kMultiValueSign = "多值乘法";
 constexpr const char* kQueryFailed = "getSelect err .....";
+// The quota table columns that become engine outputs: quota number, unit and
+// the three surcharges.
+constexpr const char* kOutputTitles[] = {"定额编号", "定额单位", "冬季施工", "夜间施工", "干扰施工"};
 
 std::string quoted(const std::string& value) { return "'" + sqlEscape(value) + "'"; }
 
@@ -40,15 +45,23 @@ TextList listedValues(const TextList& column) {
 
 std::string codeTail(const std::string& code) { return code.size() > 3 ? code.substr(3) : ""; }
 
+// Texts as the database compares them: trailing blanks do not count.
+std::string comparable(const std::string& text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
 }  // namespace
 
-// What one query of the quota table works with: the table, its dictionary
-// (read once per query), the condition text and the range column.
 std::string XmlWorkFlow::valueOf(const FieldMap& map, const std::string& key) {
   auto found = map.find(key);
   return found == map.end() ? std::string() : found->second;
 }
 
+// What one query of the quota table works with: the table, its dictionary
+// (read once per query), the condition text and the range column, and what
+// the query has read so far: the range values and the first row under each
+// WHERE text, so that the result rows of one query share their statements.
 struct XmlWorkFlow::Lookup {
   std::string table;
   TextMap columns;                  // title -> column name
@@ -57,6 +70,9 @@ struct XmlWorkFlow::Lookup {
   std::string ordering;             // O: the column of the "区间取值" condition
   std::string x;                    // the value entered for it
   const FieldMap* inputs = nullptr;
+  TextList rowColumns;              // the columns a row read fetches
+  std::map<std::string, std::optional<TextList>> rows;  // WHERE text -> first row
+  std::map<std::string, TextList> rangeLists;           // ORDER BY column -> values of O
 
   // The column of a title; empty (and so a failing statement) when the
   // dictionary does not name a plain column for it.
@@ -174,8 +190,11 @@ std::string XmlWorkFlow::countQuota(const FieldMap& form, const std::string& fil
                                     const std::string& ysnf) {
   form_ = form;
   inputs_ = collectInputs(form_);
-  saveParams(inputs_, ysmc, gc1, yslb, ysnf);
-  saveWorkloadInputs(inputs_, ysnf, yslb, ysmc, gc1, gcdm);
+  // The parameters and the workload inputs of the line are written together.
+  TextList statements = paramInserts(inputs_, ysmc, gc1, yslb, ysnf);
+  TextList workloads = workloadStatements(inputs_, ysnf, yslb, ysmc, gc1, gcdm);
+  statements.insert(statements.end(), workloads.begin(), workloads.end());
+  runEach(budget_, statements);
   return format4(toNumber(evaluate(filename, inputs_)));
 }
 
@@ -189,34 +208,75 @@ TextList XmlWorkFlow::columnValues(const std::string& table, const std::string& 
   return values;
 }
 
+void XmlWorkFlow::runEach(SQLTools& db, const TextList& statements) {
+  if (statements.empty() || db.executeBatch(statements)) return;
+  for (const std::string& sql : statements) db.execute(sql);
+}
+
 void XmlWorkFlow::saveParams(const FieldMap& inputs, const std::string& ysmc, const std::string& gc1,
                              const std::string& yslb, const std::string& ysnf) {
-  for (const auto& [name, value] : inputs) {
-    if (value.empty()) continue;
-    ResultTable known = budget_.query("select p_mc from b_ys_pb where p_mc=" + quoted(name) + " and pv=" +
-                                      quoted(value) + " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
-                                      " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf));
-    if (known.size() > 1) continue;
-    budget_.execute("insert into b_ys_pb (ysmc,gc1,p_mc,pv,ysnf,yslb) values(" + quoted(ysmc) + "," + quoted(gc1) +
-                    "," + quoted(name) + "," + quoted(value) + "," + quoted(ysnf) + "," + quoted(yslb) + ")");
-  }
+  runEach(budget_, paramInserts(inputs, ysmc, gc1, yslb, ysnf));
 }
 
 void XmlWorkFlow::saveWorkloadInputs(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
                                      const std::string& ysmc, const std::string& gc1, const std::string& gcdm) {
+  runEach(budget_, workloadStatements(inputs, ysnf, yslb, ysmc, gc1, gcdm));
+}
+
+// Which of the entered pairs the line holds already is read in one
+// statement; every new pair is added, existing ones are never changed.
+TextList XmlWorkFlow::paramInserts(const FieldMap& inputs, const std::string& ysmc, const std::string& gc1,
+                                   const std::string& yslb, const std::string& ysnf) {
+  std::string pairs;
+  for (const auto& [name, value] : inputs)
+    if (!value.empty()) pairs += (pairs.empty() ? "" : " or ") + ("(p_mc=" + quoted(name) + " and pv=" + quoted(value) + ")");
+  if (pairs.empty()) return {};
+  std::set<std::pair<std::string, std::string>> known;
+  ResultTable rows = budget_.query("select p_mc,pv from b_ys_pb where ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
+                                   " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf) + " and (" + pairs + ")");
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].size() >= 2) known.emplace(comparable(rows[r][0]), comparable(rows[r][1]));
+  TextList inserts;
+  for (const auto& [name, value] : inputs) {
+    if (value.empty() || known.count({comparable(name), comparable(value)})) continue;
+    inserts.push_back("insert into b_ys_pb (ysmc,gc1,p_mc,pv,ysnf,yslb) values(" + quoted(ysmc) + "," + quoted(gc1) +
+                      "," + quoted(name) + "," + quoted(value) + "," + quoted(ysnf) + "," + quoted(yslb) + ")");
+  }
+  return inserts;
+}
+
+// Every numeric input of the line is stored as a number: updated when the
+// line has it already (a value that is already stored needs no update),
+// inserted otherwise.
+TextList XmlWorkFlow::workloadStatements(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
+                                         const std::string& ysmc, const std::string& gc1, const std::string& gcdm) {
+  std::map<std::string, double> numbers;
+  std::string names;
   for (const auto& [name, value] : inputs) {
     double number = 0;
     if (trim(value).empty() || !parseNumber(value, number)) continue;
-    std::string key = " where gzl_mc=" + quoted(name) + " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
-                      " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf) + " and gcdm=" + quoted(gcdm);
-    ResultTable known = budget_.query("select gzl_mc from b_gzl_tmp" + key);
-    if (known.size() > 1)
-      budget_.execute("update b_gzl_tmp set gzl=" + formatF(number) + key);
-    else
-      budget_.execute("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + quoted(ysmc) + "," +
-                      quoted(gc1) + "," + quoted(gcdm) + "," + quoted(name) + "," + formatF(number) + "," +
-                      quoted(ysnf) + "," + quoted(yslb) + ")");
+    numbers[name] = number;
+    names += (names.empty() ? "" : ",") + quoted(name);
   }
+  if (numbers.empty()) return {};
+  std::string line = " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) + " and yslb=" + quoted(yslb) +
+                     " and ysnf=" + quoted(ysnf) + " and gcdm=" + quoted(gcdm);
+  std::map<std::string, std::string> stored;
+  ResultTable rows = budget_.query("select gzl_mc,gzl from b_gzl_tmp where gzl_mc in (" + names + ")" + line);
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].size() >= 2) stored.emplace(comparable(rows[r][0]), rows[r][1]);
+  TextList statements;
+  for (const auto& [name, number] : numbers) {
+    auto row = stored.find(comparable(name));
+    if (row != stored.end() && row->second == formatF(number)) continue;
+    if (row != stored.end())
+      statements.push_back("update b_gzl_tmp set gzl=" + formatF(number) + " where gzl_mc=" + quoted(name) + line);
+    else
+      statements.push_back("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + quoted(ysmc) + "," +
+                           quoted(gc1) + "," + quoted(gcdm) + "," + quoted(name) + "," + formatF(number) + "," +
+                           quoted(ysnf) + "," + quoted(yslb) + ")");
+  }
+  return statements;
 }
 
 std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::string& column, const std::string& value,
@@ -282,7 +342,13 @@ void XmlWorkFlow::runQueryStep(const QueryStep& step, const std::string& table, 
   }
 
   TextList names;
-  for (const QueryResultField& result : step.results) names.push_back(result.name);
+  for (const QueryResultField& result : step.results) {
+    names.push_back(result.name);
+    std::string column = lookup.column(result.name);
+    if (!column.empty() && indexOf(lookup.rowColumns, column) < 0) lookup.rowColumns.push_back(column);
+  }
+  for (const char* title : kOutputTitles)
+    if (lookup.hasColumn(quotaColumn(title))) lookup.rowColumns.push_back(quotaColumn(title));
   results.push_back(names);
   for (const QueryResultField& result : step.results) {
     if (result.resultNum == "1")
@@ -294,38 +360,43 @@ void XmlWorkFlow::runQueryStep(const QueryStep& step, const std::string& table, 
     else
       results.push_back({});
   }
-  if (!step.results.empty() && step.results.front().resultNum == "2") results.push_back(twoRowValues(lookup, step));
+  // Extrapolation data needs a second result field; a definition without one
+  // gets none, and the formula reads the missing positions as 0.
+  if (step.results.size() >= 2 && step.results.front().resultNum == "2") results.push_back(twoRowValues(lookup, step));
 }
 
-void XmlWorkFlow::readOutputs(const Lookup& lookup, const std::string* where) {
-  struct Output {
-    const char* title;
-    std::string* target;
-    bool always;  // the quota number and unit are read even when the dictionary lacks them
-  };
-  const Output outputs[] = {{"定额编号", &quotaNumber_, true},
-                            {"定额单位", &quotaUnit_, true},
-                            {"冬季施工", &winterSurcharge_, false},
-                            {"夜间施工", &nightSurcharge_, false},
-                            {"干扰施工", &interferenceSurcharge_, false}};
-  std::string columns;
-  std::vector<std::string*> targets;
-  for (const Output& output : outputs) {
-    std::string column = quotaColumn(output.title);
+std::string XmlWorkFlow::valueAt(Lookup& lookup, const std::string& where, const std::string& column) {
+  if (column.empty()) return "";
+  auto cached = lookup.rows.find(where);
+  if (cached == lookup.rows.end()) {
+    std::string columns;
+    for (const std::string& name : lookup.rowColumns) columns += (columns.empty() ? "" : ",") + name;
+    ResultTable rows = quota_.query("select " + columns + " from " + lookup.table + where);
+    std::optional<TextList> first;
+    if (rows.size() > 1) first = rows[1];
+    cached = lookup.rows.emplace(where, std::move(first)).first;
+  }
+  int at = indexOf(lookup.rowColumns, column);
+  if (cached->second && at >= 0 && static_cast<std::size_t>(at) < cached->second->size()) return (*cached->second)[at];
+  // No row (or a column the row read did not fetch): the value a single
+  // reading gives, a NULL of the column's kind when there is no row.
+  return quota_.getValue("select " + column + " from " + lookup.table + where);
+}
+
+void XmlWorkFlow::readOutputs(Lookup& lookup, const std::string* where) {
+  std::string* targets[] = {&quotaNumber_, &quotaUnit_, &winterSurcharge_, &nightSurcharge_, &interferenceSurcharge_};
+  for (std::size_t i = 0; i < std::size(kOutputTitles); ++i) {
+    std::string column = quotaColumn(kOutputTitles[i]);
+    bool surcharge = i >= 2;  // read only when the table has the column
     if (!lookup.hasColumn(column)) {
-      if (output.always) output.target->clear();
+      if (!surcharge) targets[i]->clear();
       continue;
     }
-    columns += (columns.empty() ? "" : ",") + column;
-    targets.push_back(output.target);
+    *targets[i] = where ? valueAt(lookup, *where, column) : "";
   }
-  if (targets.empty()) return;
-  TextList row;
-  if (where) row = quota_.getFirstRow("select " + columns + " from " + lookup.table + *where);
-  for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = i < row.size() ? row[i] : "";
 }
 
-TextList XmlWorkFlow::singleValue(const Lookup& lookup, const QueryResultField& result) {
+TextList XmlWorkFlow::singleValue(Lookup& lookup, const QueryResultField& result) {
   // Without any condition the statement cannot run: the value and the
   // outputs read empty.
   if (lookup.condition.empty()) {
@@ -333,16 +404,48 @@ TextList XmlWorkFlow::singleValue(const Lookup& lookup, const QueryResultField& 
     return {""};
   }
   std::string where = " where " + withoutTrailingAnd(lookup.condition);
-  std::string value = quota_.getValue("select " + lookup.column(result.name) + " from " + lookup.table + where);
+  std::string value = valueAt(lookup, where, lookup.column(result.name));
   readOutputs(lookup, &where);
   return {value};
 }
 
-TextList XmlWorkFlow::rowValues(const Lookup& lookup, const QueryResultField& result) {
-  TextList values;
+// The values of the range column under the conditions (with getColumnValues'
+// leading empty entry), read once per ordering.
+TextList XmlWorkFlow::rangeValues(Lookup& lookup, const std::string& orderBy) {
+  auto cached = lookup.rangeLists.find(orderBy);
+  if (cached != lookup.rangeLists.end()) return cached->second;
+  TextList values{""};
   if (!lookup.ordering.empty())
-    values = listedValues(quota_.getColumnValues("select " + lookup.ordering + " from " + lookup.table +
-                                                 lookup.where() + " order by " + lookup.ordering));
+    values = quota_.getColumnValues("select " + lookup.ordering + " from " + lookup.table + lookup.where() +
+                                    " order by " + orderBy);
+  lookup.rangeLists.emplace(orderBy, values);
+  return values;
+}
+
+std::string XmlWorkFlow::rowWhere(const Lookup& lookup, const std::string& at) {
+  return " where " + lookup.ordering + "=" + quoted(at) + lookup.andCondition();
+}
+
+void XmlWorkFlow::readRows(Lookup& lookup, const TextList& rangeValues) {
+  std::set<std::string> wanted;
+  std::string list;
+  for (const std::string& value : rangeValues)
+    if (!lookup.rows.count(rowWhere(lookup, value)) && wanted.insert(value).second)
+      list += (list.empty() ? "" : ",") + quoted(value);
+  if (list.empty()) return;
+  std::string columns = lookup.ordering;
+  for (const std::string& name : lookup.rowColumns) columns += "," + name;
+  ResultTable rows = quota_.query("select " + columns + " from " + lookup.table + " where " + lookup.ordering +
+                                  " in (" + list + ")" + lookup.andCondition());
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].empty()) continue;
+    // The first row of each range value, as a reading of that value alone gives it.
+    lookup.rows.emplace(rowWhere(lookup, rows[r][0]), TextList(rows[r].begin() + 1, rows[r].end()));
+  }
+}
+
+TextList XmlWorkFlow::rowValues(Lookup& lookup, const QueryResultField& result) {
+  TextList values = listedValues(rangeValues(lookup, lookup.ordering));
   if (values.empty()) {
     message_ = kNoMatchingRow;
     return {"", ""};
@@ -358,36 +461,27 @@ TextList XmlWorkFlow::rowValues(const Lookup& lookup, const QueryResultField& re
   }
   if (lo.empty()) lo = hi = toNumber(lookup.x) < toNumber(values.front()) ? values.front() : values.back();
 
-  auto valueAt = [&](const std::string& at) {
-    return quota_.getValue("select " + lookup.column(result.name) + " from " + lookup.table + " where " +
-                           lookup.ordering + "=" + quoted(at) + lookup.andCondition());
-  };
-  std::string atLo = valueAt(lo);
-  std::string atHi = hi == lo ? atLo : valueAt(hi);
-  std::string atRow = " where " + lookup.ordering + "=" + quoted(lo) + lookup.andCondition();
-  readOutputs(lookup, &atRow);
+  // One reading serves the rows at lo and hi and the two last range values
+  // that extrapolation data takes.
+  readRows(lookup, {lo, hi, values[values.size() >= 2 ? values.size() - 2 : 0], values.back()});
+  std::string column = lookup.column(result.name);
+  std::string atLo = valueAt(lookup, rowWhere(lookup, lo), column);
+  std::string atHi = valueAt(lookup, rowWhere(lookup, hi), column);
+  std::string lower = rowWhere(lookup, lo);
+  readOutputs(lookup, &lower);
   return {atLo, atHi};
 }
 
-TextList XmlWorkFlow::twoRowValues(const Lookup& lookup, const QueryStep& step) {
-  if (step.results.size() < 2) {
-    message_ = kTwoRowQueryNeedsTwoResults;
-    return {"0", "0"};
-  }
-  TextList column;
-  if (!lookup.ordering.empty())
-    column = quota_.getColumnValues("select " + lookup.ordering + " from " + lookup.table + lookup.where() +
-                                    " order by " + lookup.column(step.results[0].name));
+TextList XmlWorkFlow::twoRowValues(Lookup& lookup, const QueryStep& step) {
+  TextList column = rangeValues(lookup, lookup.column(step.results[0].name));
   if (column.size() < 2) {
     message_ = kNoMatchingRow;
     return {"0", "0"};
   }
   std::string x1 = column[column.size() - 2], x2 = column.back();
-  auto priceAt = [&](const std::string& at) {
-    return toNumber(quota_.getValue("select " + lookup.column(step.results[1].name) + " from " + lookup.table +
-                                    " where " + lookup.ordering + "=" + quoted(at) + lookup.andCondition()));
-  };
-  double y1 = priceAt(x1), y2 = priceAt(x2);
+  std::string priced = lookup.column(step.results[1].name);
+  double y1 = toNumber(valueAt(lookup, rowWhere(lookup, x1), priced));
+  double y2 = toNumber(valueAt(lookup, rowWhere(lookup, x2), priced));
   return {x2, formatF((y2 - y1) / (toNumber(x2) - toNumber(x1)))};
 }
 

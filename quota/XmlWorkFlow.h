@@ -15,7 +15,6 @@ constexpr const char* kCalculationCorrect = "计算正确";
 constexpr const char* kNoMatchingRow = "定额表中没有符合条件的值！查询结果是零。";
 constexpr const char* kMissingQuota = "缺少定额";
 constexpr const char* kNoValueForParameter = "查询结果不足，缺少的公式参数按零计算。";
-constexpr const char* kTwoRowQueryNeedsTwoResults = "定额定义有误：外推数据需要两个查询结果，外推数据按零计算。";
 
 // The calculation engine: evaluates one quota definition for the values a
 // user entered (query the quota table, compute the formula, apply the special
@@ -83,11 +82,23 @@ class XmlWorkFlow {
   bool summariseInputs(const DefinitionReader& definition, const FieldMap& inputs);
   void runQueryStep(const QueryStep& step, const std::string& table, const FieldMap& inputs,
                     QueryResults& results);
-  TextList singleValue(const Lookup& lookup, const QueryResultField& result);
-  TextList rowValues(const Lookup& lookup, const QueryResultField& result);
-  TextList twoRowValues(const Lookup& lookup, const QueryStep& step);
+  TextList singleValue(Lookup& lookup, const QueryResultField& result);
+  TextList rowValues(Lookup& lookup, const QueryResultField& result);
+  TextList twoRowValues(Lookup& lookup, const QueryStep& step);
   TextList compositePrice(const Lookup& lookup, const QueryStep& step, const QueryResultField& result);
-  void readOutputs(const Lookup& lookup, const std::string* where);
+  void readOutputs(Lookup& lookup, const std::string* where);
+  TextList rangeValues(Lookup& lookup, const std::string& orderBy);
+  std::string valueAt(Lookup& lookup, const std::string& where, const std::string& column);
+  static std::string rowWhere(const Lookup& lookup, const std::string& at);
+  // Reads the first row at each of the range values in one statement.
+  void readRows(Lookup& lookup, const TextList& rangeValues);
+  TextList paramInserts(const FieldMap& inputs, const std::string& ysmc, const std::string& gc1,
+                        const std::string& yslb, const std::string& ysnf);
+  TextList workloadStatements(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
+                              const std::string& ysmc, const std::string& gc1, const std::string& gcdm);
+  // Runs statements that each stand alone: together when they all succeed,
+  // otherwise one by one, so one failing statement costs only itself.
+  void runEach(SQLTools& db, const TextList& statements);
   std::string runRuleStep(const RuleStep& step, const QueryResults& results, const FieldMap& inputs);
   double applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs, double value);
 

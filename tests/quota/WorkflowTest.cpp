@@ -246,6 +246,20 @@ TEST_F(Workflow, CountQuotaRecordsParametersAndWorkloadInputs) {
   EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line + " and gzl_mc='面积'"), "15.000000");
 }
 
+TEST_F(Workflow, RecordingCalledDirectly) {
+  XmlWorkFlow engine(quota(), budget());
+  std::string line = " where ysmc='m' and gc1='g' and yslb='l' and ysnf='n'";
+  engine.saveWorkloadInputs({{"长度", " 1,200 "}, {"名称", "abc"}, {"空", ""}}, "n", "l", "m", "g", "d");
+  engine.saveWorkloadInputs({{"长度", "1200"}}, "n", "l", "m", "g", "d");
+  EXPECT_EQ(budget().getValue("select count(*) from b_gzl_tmp" + line), "1");
+  EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line), "1200.000000");
+  // A value too long to store costs only its own row.
+  engine.saveParams({{"长", std::string(1200, 'x')}, {"短", "y"}}, "m", "g", "l", "n");
+  engine.saveParams({{"短", "y"}}, "m", "g", "l", "n");
+  EXPECT_EQ(budget().getValue("select count(*) from b_ys_pb" + line), "1");
+  EXPECT_EQ(budget().getValue("select pv from b_ys_pb" + line + " and p_mc='短'"), "y");
+}
+
 TEST_F(Workflow, QuotesInInputValuesAreDataNotSql) {
   ASSERT_TRUE(createQuotaTable(quota(), definitionCode("DJ", wall_), floorColumns(),
                                {{"O'Brien", "10", "42", "Q-1", "米", "0", ""}}));
