@@ -295,7 +295,7 @@ std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::str
   double x = toNumber(value);
   std::string lo = values.front(), hi = values.back();
   bool found = false;
-  for (std::size_t j = 0; values.size() >= 2 && j + 1 < values.size() && !found; ++j) {
+  for (std::size_t j = 0; j + 1 < values.size() && !found; ++j) {
     double dj = toNumber(values[j]), next = toNumber(values[j + 1]);
     if (mode == "up" && x == dj) {
       lo = hi = values[j];
@@ -306,7 +306,6 @@ std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::str
       found = true;
     }
   }
-  if (values.size() == 1) lo = hi = values.front();
   std::string lower = mode == "up" ? ">" : ">=", upper = mode == "up" ? "<=" : "<";
   std::string fragment;
   if (found && lo != hi)
