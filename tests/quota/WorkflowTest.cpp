@@ -330,6 +330,21 @@ TEST_F(Workflow, BrokenRuleStepStartsTheConditionsFromZero) {
   EXPECT_EQ(evaluate(floorCode(), {{"基数", "100"}, {"干扰", "有"}}), "7.500000");
 }
 
+TEST_F(Workflow, QueriesAreLoggedWithTheirInputs) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1")));
+  XmlWorkFlow engine(quota(), budget());
+  engine.evaluate(floorCode(), {{"材质", "木"}, {"面积", "15"}});
+  XMLTools xml;
+  ASSERT_TRUE(xml.loadXml(quota().getXml("b_xml", floorCode())));
+  XmlNode conditions = XMLTools::findNode(xml.root(), "node", "type", "tj");
+  conditions.parent().remove_child(conditions);
+  ASSERT_TRUE(quota().setXml("b_xml", floorCode(), xml.serialise()));
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "木"}}), "0.000000");
+  std::string log = readTextFile(dir() + "/" + Log::fileName());
+  EXPECT_NE(log.find("信息： 参数值。输出内容： 材质=木,  面积=15,  "), std::string::npos) << log;
+  EXPECT_NE(log.find("信息： getSelect err ....."), std::string::npos) << log;
+}
+
 TEST_F(Workflow, ColumnValuesAreSorted) {
   XmlWorkFlow engine(quota(), budget());
   EXPECT_EQ(engine.columnValues(floorCode(), "材质"), (TextList{"木", "木", "木", "石", "石", "石"}));
