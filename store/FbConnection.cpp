@@ -125,6 +125,7 @@ Connection::Connection(const std::string& path) {
 
 Connection::~Connection() {
   if (!attachment_) return;
+  forgetQueries();
   try {
     guarded([&](ThrowStatusWrapper* status) { attachment_->detach(status); });
   } catch (const DbError&) {
@@ -150,9 +151,35 @@ void Connection::create(const std::string& path) {
   });
 }
 
-std::unique_ptr<Transaction> Connection::begin() {
-  ITransaction* transaction =
-      guarded([&](ThrowStatusWrapper* status) { return attachment_->startTransaction(status, 0, nullptr); });
+IStatement* Connection::preparedQuery(ThrowStatusWrapper* status, ITransaction* transaction, const std::string& sql) {
+  auto cached = queries_.find(sql);
+  if (cached != queries_.end()) return cached->second;
+  constexpr std::size_t kMostQueries = 64;
+  if (queries_.size() >= kMostQueries) forgetQueries();
+  IStatement* statement =
+      attachment_->prepare(status, transaction, 0, sql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+  queries_.emplace(sql, statement);
+  return statement;
+}
+
+void Connection::forgetQueries() {
+  for (auto& [sql, statement] : queries_) {
+    try {
+      guarded([&](ThrowStatusWrapper* status) { statement->free(status); });
+    } catch (const DbError&) {
+      statement->release();
+    }
+  }
+  queries_.clear();
+}
+
+std::unique_ptr<Transaction> Connection::begin(Access access) {
+  static const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                           isc_tpb_rec_version, isc_tpb_wait};
+  ITransaction* transaction = guarded([&](ThrowStatusWrapper* status) {
+    if (access == Access::ReadOnly) return attachment_->startTransaction(status, sizeof readOnly, readOnly);
+    return attachment_->startTransaction(status, 0, nullptr);
+  });
   return std::make_unique<Transaction>(*this, transaction);
 }
 
@@ -170,6 +197,7 @@ Transaction::~Transaction() {
 // A select runs too: its cursor is opened and closed again, so a select in
 // a statement list succeeds as any other statement does.
 void Transaction::execute(const std::string& sql) {
+  connection_.forgetQueries();
   guarded([&](ThrowStatusWrapper* status) {
     IStatement* statement = connection_.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
     try {
@@ -195,8 +223,8 @@ void Transaction::execute(const std::string& sql) {
 void Transaction::query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,
                         const std::function<bool(TextList&&)>& onRow) {
   guarded([&](ThrowStatusWrapper* status) {
-    IResultSet* cursor = connection_.attachment()->openCursor(status, transaction_, 0, sql.c_str(), kDialect,
-                                                              nullptr, nullptr, nullptr, nullptr, 0);
+    IStatement* statement = connection_.preparedQuery(status, transaction_, sql);
+    IResultSet* cursor = statement->openCursor(status, transaction_, nullptr, nullptr, nullptr, 0);
     IMessageMetadata* metadata = nullptr;
     try {
       metadata = cursor->getMetadata(status);
@@ -311,6 +339,7 @@ void Transaction::query(const std::string& sql, const std::function<void(const s
     } catch (...) {
       if (metadata) metadata->release();
       if (cursor) cursor->release();
+      connection_.forgetQueries();
       throw;
     }
   });
@@ -340,6 +369,7 @@ std::string Transaction::readBlob(const void* blobId) {
 }
 
 void Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
+  connection_.forgetQueries();
   guarded([&](ThrowStatusWrapper* status) {
     IAttachment* attachment = connection_.attachment();
     IStatement* statement =

@@ -4,12 +4,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "store/Types.h"
 
 namespace Firebird {
 class IAttachment;
 class ITransaction;
+class IStatement;
+class ThrowStatusWrapper;
 }  // namespace Firebird
 
 namespace qw::fb {
@@ -33,6 +36,11 @@ struct Column {
 
 class Transaction;
 
+// Statements that change data run read-write with snapshot isolation; pure
+// reads run read-only and read-committed, which the engine starts and ends
+// without writing to the file.
+enum class Access { ReadWrite, ReadOnly };
+
 // One attachment to a database file through the embedded engine, user SYSDBA,
 // connection character set UTF8.
 class Connection {
@@ -46,11 +54,19 @@ class Connection {
   // Creates a new database file with UTF8 as its default character set.
   static void create(const std::string& path);
 
-  std::unique_ptr<Transaction> begin();
+  std::unique_ptr<Transaction> begin(Access access = Access::ReadWrite);
   Firebird::IAttachment* attachment() { return attachment_; }
+
+  // Queries keep their prepared statements between calls; any statement that
+  // may change the schema or data drops them first, so a prepared query never
+  // holds a table that a later statement drops or alters.
+  Firebird::IStatement* preparedQuery(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
+                                      const std::string& sql);
+  void forgetQueries();
 
  private:
   Firebird::IAttachment* attachment_ = nullptr;
+  std::unordered_map<std::string, Firebird::IStatement*> queries_;
 };
 
 // A read-write, concurrency, wait transaction; rolled back unless committed.

@@ -37,10 +37,10 @@ namespace {
 // Runs work inside a new transaction of its own; the transaction is rolled
 // back on every failure and committed by the work itself.
 template <typename Work>
-bool inTransaction(fb::Connection* connection, Work work) {
+bool inTransaction(fb::Connection* connection, Work work, fb::Access access = fb::Access::ReadWrite) {
   if (!connection) return false;
   try {
-    auto transaction = connection->begin();
+    auto transaction = connection->begin(access);
     work(*transaction);
     return true;
   } catch (const fb::DbError&) {
@@ -84,7 +84,7 @@ std::string SQLTools::getValue(const std::string& sql) {
           return false;
         });
     transaction.commit();
-  });
+  }, fb::Access::ReadOnly);
   return done ? value : std::string();
 }
 
@@ -107,7 +107,7 @@ ResultTable SQLTools::query(const std::string& sql, const std::string& headerNam
           return true;
         });
     transaction.commit();
-  });
+  }, fb::Access::ReadOnly);
   return table;
 }
 
@@ -124,7 +124,7 @@ TextList SQLTools::columnValues(const std::string& sql, bool distinct) {
           return true;
         });
     transaction.commit();
-  });
+  }, fb::Access::ReadOnly);
   return values;
 }
 

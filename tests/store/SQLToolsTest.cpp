@@ -108,6 +108,20 @@ TEST_F(SQLToolsTest, ExecuteReportsFailureAndCommitsSuccess) {
       << "committed, visible to another attachment";
 }
 
+TEST_F(SQLToolsTest, RepeatedQueriesFollowChangesOfDataAndSchema) {
+  const std::string everything = "select * from t_values";
+  const std::string count = "select count(*) from t_values";
+  EXPECT_EQ(db().query(everything).front().front(), "POS");
+  EXPECT_EQ(db().getValue(count), "0");
+  run("insert into t_values (pos) values (1)");
+  EXPECT_EQ(db().getValue(count), "1");
+  EXPECT_TRUE(db().execute("drop table t_values")) << "a query that ran before never keeps its table in use";
+  EXPECT_EQ(db().query(everything), ResultTable{});
+  run("create table t_values (label varchar(10))");
+  run("insert into t_values (label) values ('new')");
+  EXPECT_EQ(db().query(everything), (ResultTable{{"LABEL"}, {"new"}}));
+}
+
 TEST_F(SQLToolsTest, SingleQuotesInTextValuesAreStoredAsTyped) {
   const std::string name = "O'Brien";
   run("insert into t_values (pos, txt) values (1, '" + sqlEscape(name) + "')");
