@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
     return engine.evaluate(code, {{"类别", lookup.klass}, {"等级", lookup.grade}, {"面积", lookup.area}});
   });
 
+  // Every bean call builds its engine, which reads the two item trees.
+  std::vector<double> constructionTimes = timed(lookups, [&](const Lookup&) { return XmlWorkFlow(quota, budget).message(); });
+
   std::string area = test::importColumn("面积"), price = test::importColumn("单价");
   std::string klass = test::importColumn("类别"), grade = test::importColumn("等级");
   std::vector<double> handTimes = timed(lookups, [&](const Lookup& lookup) {
@@ -184,6 +187,8 @@ int main(int argc, char** argv) {
               kRuns, engineP50 < 3.0 ? "met" : "missed");
   std::printf("evaluate alone  p50 %.3f ms  p99 %.3f ms  (no recording of the line)\n",
               percentile(evaluateTimes, 0.50), percentile(evaluateTimes, 0.99));
+  std::printf("engine built    p50 %.3f ms  p99 %.3f ms  (once per bean call: reads the two item trees)\n",
+              percentile(constructionTimes, 0.50), percentile(constructionTimes, 0.99));
   std::printf("one hand SELECT p50 %.3f ms  p99 %.3f ms\n", handP50, handP99);
   std::printf("ratio countQuota / hand SELECT: p50 %.1fx  p99 %.1fx\n", engineP50 / handP50, engineP99 / handP99);
   std::filesystem::remove_all(dir);
