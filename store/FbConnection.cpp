@@ -197,11 +197,12 @@ Transaction::~Transaction() {
 // A select runs too: its cursor is opened and closed again, so a select in
 // a statement list succeeds as any other statement does.
 void Transaction::execute(const std::string& sql) {
-  connection_.forgetQueries();
   guarded([&](ThrowStatusWrapper* status) {
     IStatement* statement = connection_.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
     try {
-      if (statement->getType(status) == isc_info_sql_stmt_select) {
+      unsigned type = statement->getType(status);
+      if (type == isc_info_sql_stmt_ddl) connection_.forgetQueries();
+      if (type == isc_info_sql_stmt_select) {
         IResultSet* cursor = statement->openCursor(status, transaction_, nullptr, nullptr, nullptr, 0);
         try {
           cursor->close(status);
@@ -369,7 +370,6 @@ std::string Transaction::readBlob(const void* blobId) {
 }
 
 void Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
-  connection_.forgetQueries();
   guarded([&](ThrowStatusWrapper* status) {
     IAttachment* attachment = connection_.attachment();
     IStatement* statement =

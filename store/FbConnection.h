@@ -57,9 +57,9 @@ class Connection {
   std::unique_ptr<Transaction> begin(Access access = Access::ReadWrite);
   Firebird::IAttachment* attachment() { return attachment_; }
 
-  // Queries keep their prepared statements between calls; any statement that
-  // may change the schema or data drops them first, so a prepared query never
-  // holds a table that a later statement drops or alters.
+  // Queries keep their prepared statements between calls; a statement that
+  // changes the schema drops them first, so a prepared query never holds a
+  // table that a later statement drops or alters.
   Firebird::IStatement* preparedQuery(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
                                       const std::string& sql);
   void forgetQueries();
