@@ -14,10 +14,10 @@ std::string inputRow(const std::string& label, const std::string& field, int k, 
          "<input type='hidden' name='HD" + std::to_string(k) + "' value='" + htmlEscape(name) + "'></td></tr>";
 }
 
-std::string textField(int k, const std::string& value = "", bool withValue = false) {
-  std::string field = "<input type='text' name='IN" + std::to_string(k) + "' size='20'";
-  if (withValue) field += " value='" + htmlEscape(value) + "'";
-  return field + ">";
+std::string textField(int k) { return "<input type='text' name='IN" + std::to_string(k) + "' size='20'>"; }
+
+std::string textField(int k, const std::string& value) {
+  return "<input type='text' name='IN" + std::to_string(k) + "' size='20' value='" + htmlEscape(value) + "'>";
 }
 
 std::string option(const std::string& value, const std::string& text) {
@@ -112,7 +112,7 @@ std::string XmlWorkFlow::inputRows(const DefinitionReader& own, const Definition
     ++k;
     double ignored = 0;
     std::string value = parseNumber(workload.defaultValue, ignored) ? workload.defaultValue : "";
-    add(workload.name, textField(k, value, true), workload.name);
+    add(workload.name, textField(k, value), workload.name);
   }
   return rows;
 }
