@@ -85,6 +85,24 @@ TEST_F(TestPage, RateDefinitionAddsTheListedFees) {
   EXPECT_EQ(result, valueRow("12.50") + resultRow("地面", "10.5") + resultRow("瓷砖", "2"));
 }
 
+TEST_F(TestPage, CloneTakesInputsFromItsReferenceAndKeepsItsOwnWorkloads) {
+  Definition clone;
+  clone.treeType = kTreeClone;
+  clone.clone = floor_;
+  clone.workloads = {{"input-gzl", "墙数", "2", "", "乘法", ""}};
+  ASSERT_TRUE(saveFee(wall_, clone));
+  std::string code = definitionCode("DJ", wall_);
+  XmlWorkFlow engine(quota(), budget());
+  std::string rows = engine.getInputTab({{"tableName", code}});
+  EXPECT_EQ(rows.find("<tr><td width='50%' height='25' bgcolor=#eff3ff>墙面</td>"), 0u);
+  EXPECT_NE(rows.find(row("面积", text(2), 2)), std::string::npos);
+  EXPECT_NE(rows.find(row("墙数", text(5, "2", true), 5)), std::string::npos);
+  EXPECT_EQ(rows.find("墙高"), std::string::npos);
+  FieldMap form{{"tableName", code}, {"HD1", "材质"}, {"IN1", "石"}, {"HD2", "面积"}, {"IN2", "20"},
+                {"HD3", "墙数"}, {"IN3", "2"}};
+  EXPECT_NE(engine.getResultTab(form).find(valueRow("40.00")), std::string::npos);
+}
+
 TEST_F(TestPage, UnknownDefinitionShowsZeroAndSaysWhy) {
   XmlWorkFlow engine(quota(), budget());
   EXPECT_EQ(engine.getResultTab({{"tableName", "DJNONE"}}), valueRow("0"));
