@@ -20,7 +20,8 @@ after(async () => {
 test("a fresh installation asks for the first user, then logs it in", async () => {
   const page = browser.page;
   await page.goto(app.url);
-  assert.equal(await page.title(), "index.htm");
+  assert.match(page.url(), /\/index\.htm/);
+  assert.equal(await page.title(), "Quillwork v1.1", "the main window shows the product name and version");
   await page.locator("#firstUserBox").waitFor();
   assert.equal(await page.locator("#loginBox").isVisible(), false);
 
@@ -42,10 +43,11 @@ test("a fresh installation asks for the first user, then logs it in", async () =
   await page.click("#loginButton");
   assert.deepEqual(await alertOf(page), { type: "err", text: "用户名或密码错误，请重新输入！" });
   await closeAlerts(page);
-  assert.equal(await page.title(), "index.htm");
+  assert.match(page.url(), /\/index\.htm/);
 
   await login(page, "管理员", "pw-1");
-  assert.equal(await page.title(), "frame.htm");
+  assert.match(page.url(), /\/frame\.htm$/);
+  assert.equal(await page.title(), "Quillwork v1.1", "the main window shows the product name and version");
   const titles = [];
   for (const [name, title] of [["top", "top.htm"], ["MenuFrame", "menu"], ["SwapHidd", "swaphidd.htm"], ["mid", "head.htm"]]) {
     titles.push(await (await frame(page, name, title)).title());
@@ -73,5 +75,5 @@ test("the login page refuses empty fields and unknown users without leaving the 
   await page.fill("#password", "pw-1");
   await page.click("#loginButton");
   assert.deepEqual(await alertOf(page), { type: "err", text: "用户名或密码错误，请重新输入！" });
-  assert.equal(await page.title(), "index.htm");
+  assert.match(page.url(), /\/index\.htm/);
 });
