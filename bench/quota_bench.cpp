@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
   std::printf("quota table: %d rows, loaded in %.1f s\n", kClasses * kGrades * kAreas, loadSeconds);
   std::printf("sample: %s %s 面积 %s -> %s (%s)\n", sample.klass.c_str(), sample.grade.c_str(), sample.area.c_str(),
               result.c_str(), engine.message().c_str());
-  std::printf("statements per evaluation: %ld on DE.FDB + %ld on YS.FDB (first time for the line), "
-              "%ld + %ld (same values again)\n",
+  std::printf("database operations per evaluation (each its own transaction, a batch counts once): "
+              "%ld on DE.FDB + %ld on YS.FDB (first time for the line), %ld + %ld (same values again)\n",
               quotaStatements, budgetStatements, quotaRepeat, budgetRepeat);
   std::printf("countQuota      p50 %.3f ms  p99 %.3f ms  (%d runs; goal p50 < 3 ms: %s)\n", engineP50, engineP99,
               kRuns, engineP50 < 3.0 ? "met" : "missed");
