@@ -1,0 +1,76 @@
+// The category list pages (类别一 … 类别四 and 材料类别) share this script: each
+// page calls categoryPage with its list number and the list's caption, and the
+// script builds the page, keeps the list current and adds or deletes entries.
+function categoryPage(listNumber, caption) {
+  var pageTitle = document.title;
+
+  function showMessage(ok, text) {
+    sAlert(ok ? "msg" : "err", "<br>" + text + "<br><br><br><br>");
+  }
+
+  function currentList() {
+    return document.getElementsByName("LB")[0];
+  }
+
+  function refreshList() {
+    external.userBeans(pageTitle, "LB", "option", listNumber);
+  }
+
+  function isListed(text) {
+    var list = currentList();
+    for (var i = 0; list && i < list.options.length; i++) {
+      if (list.options[i].value == text) return true;
+    }
+    return false;
+  }
+
+  function addItem() {
+    var entry = document.form2.LB2;
+    if (entry.value == "") {
+      showMessage(false, "请输入" + caption + "名称！");
+      return;
+    }
+    if (isListed(entry.value)) {
+      showMessage(false, "“" + escapeHtml(entry.value) + "”已经在列表中！");
+      return;
+    }
+    var tag = external.userBeans("", "LB", "add", listNumber);
+    showMessage(tag, tag ? "增加成功！" : "增加失败！");
+    if (tag) entry.value = "";
+    refreshList();
+  }
+
+  function deleteItem() {
+    var list = currentList();
+    if (!list || list.value == "") {
+      showMessage(false, "请先在列表中选择要删除的" + caption + "！");
+      return;
+    }
+    var tag = external.userBeans("", "LB", "del", listNumber);
+    showMessage(tag, tag ? "删除成功！" : "删除失败！");
+    refreshList();
+  }
+
+  function pageMarkup() {
+    return '<h1 class="heading">' + caption + '维护</h1>' +
+      '<form name="form2" id="form2" onsubmit="return false">' +
+      '<fieldset class="panel"><legend>' + caption + '列表</legend>' +
+      '<div class="listPanel">' +
+      '<div id="divLB"><select size="16" name="LB" id="LB"></select></div>' +
+      '<div class="actions">' +
+      '<p class="hint">新' + caption + '名称</p>' +
+      '<p><input type="text" name="LB2" id="LB2" maxlength="100"></p>' +
+      '<p><input type="button" name="addButton" id="addButton" value="增 加"></p>' +
+      '<p class="hint">在左侧列表中选中一项后删除</p>' +
+      '<p><input type="button" class="danger" name="deleteButton" id="deleteButton" value="删 除"></p>' +
+      '</div></div></fieldset></form>' +
+      '<div id="msgDiv"></div>';
+  }
+
+  window.onload = function () {
+    document.body.innerHTML = pageMarkup();
+    document.getElementById("addButton").onclick = addItem;
+    document.getElementById("deleteButton").onclick = deleteItem;
+    refreshList();
+  };
+}
