@@ -1,7 +1,7 @@
 // The maintenance page of one reference tree (gc.htm, zt.htm, jfdw.htm, yfdw.htm).
 // The page sets treeList (the list name, also the bean),
-// treeDepth (the deepest level the page maintains) and treeLevels (its Chinese
-// number) before it loads this script. The program writes the tree document as a
+// treeDepth (the deepest level the page maintains), treeLevels (its Chinese
+// number) and treeHeading before it loads this script, which builds the page. The program writes the tree document as a
 // data island into the element treeList + "Xml"; this script shows it as a folding
 // list: an item with children is a "foldheader" with a nested list, a leaf a
 // "folditem", both carrying mc (the item name) and dm (its code). A click on an
@@ -156,5 +156,32 @@
   window.treeChooseTop = function () {
     choose(null);
   };
-  window.addEventListener("load", loadTree);
+  function pageMarkup() {
+    return '<h1 class="heading">' + treeHeading + '</h1>' +
+      '<div id="' + treeList + 'Xml" style="display:none"></div>' +
+      '<form name="form2" id="form2" onsubmit="return false">' +
+      '<div class="treePanel">' +
+      '<div id="treeView"></div>' +
+      '<fieldset class="panel actions">' +
+      '<legend>维护</legend>' +
+      '<p class="hint">上级项目（在左侧树中单击选择，不选为一级项目）</p>' +
+      '<p><input type="text" name="GCXM_MC" id="GCXM_MC" readonly> ' +
+      '<input type="button" name="topButton" id="topButton" value="不 选" onclick="treeChooseTop()"></p>' +
+      '<p><input type="text" name="GCXM" id="GCXM" readonly class="hint" title="上级项目代码"></p>' +
+      '<p class="hint">新项目名称</p>' +
+      '<p><input type="text" name="GCXM2" id="GCXM2" maxlength="100"></p>' +
+      '<p><input type="button" name="addButton" id="addButton" value="增 加" onclick="treeAdd()"> ' +
+      '<input type="button" class="danger" name="deleteButton" id="deleteButton" value="删 除" onclick="treeDelete()"> ' +
+      '<input type="button" name="undoButton" id="undoButton" value="撤 销" onclick="treeUndo()"></p>' +
+      '<p class="hint">删除会同时删除所选项目的全部下级项目；撤销恢复最后一次修改之前的树。</p>' +
+      '</fieldset>' +
+      '</div>' +
+      '</form>' +
+      '<div id="msgDiv"></div>';
+  }
+
+  window.addEventListener("load", function () {
+    document.body.innerHTML = pageMarkup();
+    loadTree();
+  });
 })();
