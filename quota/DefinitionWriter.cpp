@@ -120,7 +120,6 @@ void appendRuleStep(XmlNode formula, const Definition& definition) {
   XMLTools::setAttr(type, "formula-type", rule.formulaType);
 }
 
-std::string quoted(const std::string& value) { return "'" + sqlEscape(value) + "'"; }
 
 }  // namespace
 
@@ -162,25 +161,25 @@ std::string DefinitionWriter::sumFields(const Definition& definition) {
 void DefinitionWriter::recordFieldFlags(const std::vector<TableField>& fields) {
   for (const TableField& field : fields) {
     std::string name = trim(field.name);
-    ResultTable known = quota_.query("select name from b_de_dic where name=" + quoted(name));
+    ResultTable known = quota_.query("select name from b_de_dic where name=" + sqlQuote(name));
     if (known.size() > 1) continue;
-    quota_.execute("insert into b_de_dic values (" + quoted(name) + "," + quoted(field.type) + "," +
-                   quoted(field.isList) + ")");
+    quota_.execute("insert into b_de_dic values (" + sqlQuote(name) + "," + sqlQuote(field.type) + "," +
+                   sqlQuote(field.isList) + ")");
   }
 }
 
 bool DefinitionWriter::save(const DefinitionRow& row, const Definition& definition) {
   if (definition.treeType == kTreeBase) recordFieldFlags(definition.tableFields);
   TextList statements;
-  ResultTable existing = quota_.query("select filename from b_xml where filename=" + quoted(row.code));
-  if (existing.size() > 1) statements.push_back("delete from b_xml where filename=" + quoted(row.code));
-  std::string values = quoted(row.code) + "," + quoted(row.gcAll) + "," + quoted(row.bz) + "," +
-                       quoted(sumFields(definition)) + "," + quoted(row.gcdm) + "," + quoted(definition.treeType);
+  ResultTable existing = quota_.query("select filename from b_xml where filename=" + sqlQuote(row.code));
+  if (existing.size() > 1) statements.push_back("delete from b_xml where filename=" + sqlQuote(row.code));
+  std::string values = sqlQuote(row.code) + "," + sqlQuote(row.gcAll) + "," + sqlQuote(row.bz) + "," +
+                       sqlQuote(sumFields(definition)) + "," + sqlQuote(row.gcdm) + "," + sqlQuote(definition.treeType);
   if (definition.treeType == kTreeRate)
     statements.push_back("insert into b_xml (filename,gc_all,bz,sum_fields,gcdm,tree_type) values (" + values + ")");
   else
     statements.push_back("insert into b_xml (filename,gc_all,bz,sum_fields,gcdm,tree_type,menu_type) values (" +
-                         values + "," + quoted(row.menuType) + ")");
+                         values + "," + sqlQuote(row.menuType) + ")");
   if (!quota_.executeBatch(statements)) return false;
   return quota_.setXml("b_xml", row.code, buildDocument(definition));
 }

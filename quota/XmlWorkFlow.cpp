@@ -23,16 +23,7 @@ constexpr const char* kQueryFailed = "getSelect err .....";
 // the three surcharges.
 constexpr const char* kOutputTitles[] = {"定额编号", "定额单位", "冬季施工", "夜间施工", "干扰施工"};
 
-std::string quoted(const std::string& value) { return "'" + sqlEscape(value) + "'"; }
-
 std::string quotaColumn(const std::string& title) { return "F" + md5Key(title); }
-
-// A value read from the quota table, written bare as the range fragments
-// want it when it is a number and quoted otherwise.
-std::string literal(const std::string& value) {
-  double ignored = 0;
-  return parseNumber(value, ignored) && !trim(value).empty() ? value : quoted(value);
-}
 
 std::string withoutTrailingAnd(const std::string& condition) {
   return condition.size() >= 5 ? condition.substr(0, condition.size() - 5) : "";
@@ -229,18 +220,18 @@ TextList XmlWorkFlow::paramInserts(const FieldMap& inputs, const std::string& ys
                                    const std::string& yslb, const std::string& ysnf) {
   std::string pairs;
   for (const auto& [name, value] : inputs)
-    if (!value.empty()) pairs += (pairs.empty() ? "" : " or ") + ("(p_mc=" + quoted(name) + " and pv=" + quoted(value) + ")");
+    if (!value.empty()) pairs += (pairs.empty() ? "" : " or ") + ("(p_mc=" + sqlQuote(name) + " and pv=" + sqlQuote(value) + ")");
   if (pairs.empty()) return {};
   std::set<std::pair<std::string, std::string>> known;
-  ResultTable rows = budget_.query("select p_mc,pv from b_ys_pb where ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) +
-                                   " and yslb=" + quoted(yslb) + " and ysnf=" + quoted(ysnf) + " and (" + pairs + ")");
+  ResultTable rows = budget_.query("select p_mc,pv from b_ys_pb where ysmc=" + sqlQuote(ysmc) + " and gc1=" + sqlQuote(gc1) +
+                                   " and yslb=" + sqlQuote(yslb) + " and ysnf=" + sqlQuote(ysnf) + " and (" + pairs + ")");
   for (std::size_t r = 1; r < rows.size(); ++r)
     if (rows[r].size() >= 2) known.emplace(comparable(rows[r][0]), comparable(rows[r][1]));
   TextList inserts;
   for (const auto& [name, value] : inputs) {
     if (value.empty() || known.count({comparable(name), comparable(value)})) continue;
-    inserts.push_back("insert into b_ys_pb (ysmc,gc1,p_mc,pv,ysnf,yslb) values(" + quoted(ysmc) + "," + quoted(gc1) +
-                      "," + quoted(name) + "," + quoted(value) + "," + quoted(ysnf) + "," + quoted(yslb) + ")");
+    inserts.push_back("insert into b_ys_pb (ysmc,gc1,p_mc,pv,ysnf,yslb) values(" + sqlQuote(ysmc) + "," + sqlQuote(gc1) +
+                      "," + sqlQuote(name) + "," + sqlQuote(value) + "," + sqlQuote(ysnf) + "," + sqlQuote(yslb) + ")");
   }
   return inserts;
 }
@@ -256,11 +247,11 @@ TextList XmlWorkFlow::workloadStatements(const FieldMap& inputs, const std::stri
     double number = 0;
     if (trim(value).empty() || !parseNumber(value, number)) continue;
     numbers[name] = number;
-    names += (names.empty() ? "" : ",") + quoted(name);
+    names += (names.empty() ? "" : ",") + sqlQuote(name);
   }
   if (numbers.empty()) return {};
-  std::string line = " and ysmc=" + quoted(ysmc) + " and gc1=" + quoted(gc1) + " and yslb=" + quoted(yslb) +
-                     " and ysnf=" + quoted(ysnf) + " and gcdm=" + quoted(gcdm);
+  std::string line = " and ysmc=" + sqlQuote(ysmc) + " and gc1=" + sqlQuote(gc1) + " and yslb=" + sqlQuote(yslb) +
+                     " and ysnf=" + sqlQuote(ysnf) + " and gcdm=" + sqlQuote(gcdm);
   std::map<std::string, std::string> stored;
   ResultTable rows = budget_.query("select gzl_mc,gzl from b_gzl_tmp where gzl_mc in (" + names + ")" + line);
   for (std::size_t r = 1; r < rows.size(); ++r)
@@ -270,11 +261,11 @@ TextList XmlWorkFlow::workloadStatements(const FieldMap& inputs, const std::stri
     auto row = stored.find(comparable(name));
     if (row != stored.end() && row->second == formatF(number)) continue;
     if (row != stored.end())
-      statements.push_back("update b_gzl_tmp set gzl=" + formatF(number) + " where gzl_mc=" + quoted(name) + line);
+      statements.push_back("update b_gzl_tmp set gzl=" + formatF(number) + " where gzl_mc=" + sqlQuote(name) + line);
     else
-      statements.push_back("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + quoted(ysmc) + "," +
-                           quoted(gc1) + "," + quoted(gcdm) + "," + quoted(name) + "," + formatF(number) + "," +
-                           quoted(ysnf) + "," + quoted(yslb) + ")");
+      statements.push_back("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + sqlQuote(ysmc) + "," +
+                           sqlQuote(gc1) + "," + sqlQuote(gcdm) + "," + sqlQuote(name) + "," + formatF(number) + "," +
+                           sqlQuote(ysnf) + "," + sqlQuote(yslb) + ")");
   }
   return statements;
 }
@@ -309,11 +300,11 @@ std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::str
   std::string lower = mode == "up" ? ">" : ">=", upper = mode == "up" ? "<=" : "<";
   std::string fragment;
   if (found && lo != hi)
-    fragment = column + lower + literal(lo) + " and " + column + upper + literal(hi) + " and ";
+    fragment = column + lower + sqlNumber(lo) + " and " + column + upper + sqlNumber(hi) + " and ";
   else if (lo == hi)
-    fragment = column + "=" + literal(lo) + " and ";
-  if (x < toNumber(values.front())) fragment = column + "=" + literal(values.front()) + " and ";
-  if (toNumber(values.back()) <= x) fragment = column + "=" + literal(values.back()) + " and ";
+    fragment = column + "=" + sqlNumber(lo) + " and ";
+  if (x < toNumber(values.front())) fragment = column + "=" + sqlNumber(values.front()) + " and ";
+  if (toNumber(values.back()) <= x) fragment = column + "=" + sqlNumber(values.back()) + " and ";
   return fragment;
 }
 
@@ -323,13 +314,13 @@ void XmlWorkFlow::runQueryStep(const QueryStep& step, const std::string& table, 
   Lookup lookup;
   lookup.table = table;
   lookup.inputs = &inputs;
-  lookup.columns = quota_.getMap("select field_china,field_name from b_data_dic2 where table_name=" + quoted(table));
+  lookup.columns = quota_.getMap("select field_china,field_name from b_data_dic2 where table_name=" + sqlQuote(table));
   for (const auto& [title, name] : lookup.columns) lookup.known.insert(toUpper(name));
   for (const QueryCondition& condition : step.conditions) {
     std::string value = valueOf(inputs, condition.name);
     std::string column = lookup.column(condition.name);
     if (condition.comparison == kEqual)
-      lookup.condition += column + "=" + quoted(value) + " and ";
+      lookup.condition += column + "=" + sqlQuote(value) + " and ";
     else if (condition.comparison == kRangeWithLower)
       lookup.condition += rangeCondition(table, column, value, "dn", lookup.condition);
     else if (condition.comparison == kRangeWithUpper)
@@ -422,7 +413,7 @@ TextList XmlWorkFlow::rangeValues(Lookup& lookup, const std::string& orderBy) {
 }
 
 std::string XmlWorkFlow::rowWhere(const Lookup& lookup, const std::string& at) {
-  return " where " + lookup.ordering + "=" + quoted(at) + lookup.andCondition();
+  return " where " + lookup.ordering + "=" + sqlQuote(at) + lookup.andCondition();
 }
 
 void XmlWorkFlow::readRows(Lookup& lookup, const TextList& rangeValues) {
@@ -430,7 +421,7 @@ void XmlWorkFlow::readRows(Lookup& lookup, const TextList& rangeValues) {
   std::string list;
   for (const std::string& value : rangeValues)
     if (!lookup.rows.count(rowWhere(lookup, value)) && wanted.insert(value).second)
-      list += (list.empty() ? "" : ",") + quoted(value);
+      list += (list.empty() ? "" : ",") + sqlQuote(value);
   if (list.empty()) return;
   std::string columns = lookup.ordering;
   for (const std::string& name : lookup.rowColumns) columns += "," + name;
@@ -489,7 +480,7 @@ TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step
   for (const QueryCondition& condition : step.conditions) {
     std::string column = lookup.column(condition.name);
     if (condition.comparison == kEqual) {
-      equality += column + "=" + quoted(valueOf(*lookup.inputs, condition.name)) + " and ";
+      equality += column + "=" + sqlQuote(valueOf(*lookup.inputs, condition.name)) + " and ";
       continue;
     }
     columns += column + ",";
@@ -511,7 +502,7 @@ TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step
         std::string itemTable = "DJ" + codeTail(XMLTools::getAttr(node, "dm"));
         std::string match;
         for (int c = 0; c < k; ++c)
-          match += (c ? " and " : "") + rows[0][c] + "=" + quoted(row[c]);
+          match += (c ? " and " : "") + rows[0][c] + "=" + sqlQuote(row[c]);
         price = node && isIdentifier(itemTable)
                     ? toNumber(quota_.getValue("select " + source + " from " + itemTable + " where " + match))
                     : 0.0;

@@ -1,30 +1,10 @@
 #include "store/GenericInsert.h"
 
-#include <algorithm>
-
 #include "store/TextTools.h"
 
 namespace qw {
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// An optional minus, digits with at most one decimal point, at least one digit.
-bool isPlainDecimal(const std::string& text) {
-  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-  bool digits = false, point = false;
-  for (; at < text.size(); ++at) {
-    if (isDigit(text[at])) {
-      digits = true;
-    } else if (text[at] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
 
 std::string joined(const TextList& items) {
   std::string text;
@@ -33,13 +13,6 @@ std::string joined(const TextList& items) {
 }
 
 }  // namespace
-
-std::string sqlNumber(const std::string& value) {
-  std::string body = trim(value);
-  body.erase(std::remove(body.begin(), body.end(), ','), body.end());
-  if (isPlainDecimal(body)) return body;
-  return "'" + sqlEscape(value) + "'";
-}
 
 std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values) {
   if (!isIdentifier(table)) return "";

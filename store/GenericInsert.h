@@ -14,9 +14,4 @@ namespace qw {
 // out. Empty text when the table name is not a plain identifier.
 std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values);
 
-// A number for SQL: a plain decimal literal (thousands separators removed) is
-// written bare; anything else is quoted as text, so the engine converts it or
-// rejects it and the value can never become part of the statement.
-std::string sqlNumber(const std::string& value);
-
 }  // namespace qw

@@ -4,7 +4,6 @@
 #include <regex>
 #include <vector>
 
-#include "store/GenericInsert.h"
 #include "store/TextTools.h"
 
 namespace qw {

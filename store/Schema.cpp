@@ -194,7 +194,6 @@ std::vector<std::string> indexStatements(DatabaseKind kind) {
           "create index ix_acl_username on ACL (username)"};
 }
 
-std::string quoted(const std::string& text) { return "'" + sqlEscape(text) + "'"; }
 
 std::vector<std::string> shippedRows(DatabaseKind kind) {
   std::vector<std::string> rows;
@@ -203,16 +202,16 @@ std::vector<std::string> shippedRows(DatabaseKind kind) {
     if (!table.inDictionary) continue;
     for (const ColumnDef& column : table.columns)
       rows.push_back("insert into B_DATA_DIC (table_name,field_name,field_china,field_type) values (" +
-                     quoted(toUpper(table.name)) + "," + quoted(toUpper(column.name)) + "," + quoted(column.title) +
-                     "," + quoted(column.kind) + ")");
+                     sqlQuote(toUpper(table.name)) + "," + sqlQuote(toUpper(column.name)) + "," + sqlQuote(column.title) +
+                     "," + sqlQuote(column.kind) + ")");
   }
   rows.push_back("insert into b_gylb values ('甲供')");
   rows.push_back("insert into b_gylb values ('乙供')");
   // Each tree has its undo row from the start, so the first undo finds it.
-  std::string emptyTree = quoted(scrambleText("<tree></tree>", kXmlKey));
+  std::string emptyTree = sqlQuote(scrambleText("<tree></tree>", kXmlKey));
   for (const char* tree : {"gc", "zt", "jfdw", "yfdw"}) {
-    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + quoted(tree) + "," + emptyTree + ")");
-    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + quoted(std::string(tree) + "_re") + "," +
+    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + sqlQuote(tree) + "," + emptyTree + ")");
+    rows.push_back("insert into b_xml2 (filename,xml_str) values (" + sqlQuote(std::string(tree) + "_re") + "," +
                    emptyTree + ")");
   }
   return rows;

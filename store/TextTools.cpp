@@ -172,6 +172,37 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::string sqlEscape(const std::string& value) { return replaceAll(value, "'", "''"); }
 
+std::string sqlQuote(const std::string& value) { return "'" + sqlEscape(value) + "'"; }
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional minus, digits with at most one decimal point, at least one digit.
+bool isPlainDecimal(const std::string& text) {
+  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  bool digits = false, point = false;
+  for (; at < text.size(); ++at) {
+    if (isDigit(text[at])) {
+      digits = true;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::string sqlNumber(const std::string& value) {
+  std::string body = trim(value);
+  body.erase(std::remove(body.begin(), body.end(), ','), body.end());
+  if (isPlainDecimal(body)) return body;
+  return sqlQuote(value);
+}
+
 bool isIdentifier(const std::string& name) {
   if (name.empty() || name.size() > 63) return false;
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };

@@ -39,6 +39,12 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // The one quoting helper: every text value the system puts between single
 // quotes in SQL passes through it, so a quote inside a value is stored as typed.
 std::string sqlEscape(const std::string& value);
+// The value escaped and between single quotes, ready to stand in a statement.
+std::string sqlQuote(const std::string& value);
+// A number for SQL: a plain decimal literal (thousands separators removed) is
+// written bare; anything else is quoted as text, so the engine converts it or
+// rejects it and the value can never become part of the statement.
+std::string sqlNumber(const std::string& value);
 // Table and column names that come from forms or definitions must have the
 // shape of a plain identifier before they are written into SQL.
 bool isIdentifier(const std::string& name);
