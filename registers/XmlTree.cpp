@@ -34,12 +34,8 @@ void collectNodes(XmlNode parent, const std::function<void(XmlNode)>& visit) {
   }
 }
 
-// Top items are level 1; the root `tree` is level 0.
-int depthOf(XmlNode element) {
-  int depth = 0;
-  for (XmlNode at = element; at && std::string(at.name()) == "node"; at = at.parent()) ++depth;
-  return depth;
-}
+// A code is "DM", the item's level digit and the key of its path.
+int levelOfCode(const std::string& code) { return code.size() > 2 ? levelNumber(code.substr(2, 1)) : 0; }
 
 }  // namespace
 
@@ -144,10 +140,12 @@ PageFragment XmlTree::optionPoint(const std::string& params) const {
 bool XmlTree::addItem(const std::string& parentCode, const std::string& name) {
   std::string text = trim(name);
   if (!loaded_ || text.empty()) return false;
-  XmlNode parent = parentCode.empty() ? tree_ : xml_.findItem(parentCode);
-  if (!parent) return false;
-  int level = depthOf(parent) + 1;
+  XmlNode chosen = parentCode.empty() ? tree_ : xml_.findItem(parentCode);
+  if (!chosen) return false;
+  // The new level follows the level written in the parent's code.
+  int level = levelOfCode(parentCode) + 1;
   if (level > kDeepestLevel) return false;
+  XmlNode parent = level == 1 ? tree_ : chosen;
   std::string itemName = std::to_string(level) + "." + text;
   std::string code = "DM" + std::to_string(level) + md5Key(XMLTools::pathOf(parent) + itemName + "|");
   if (xml_.findItem(code)) return false;

@@ -105,6 +105,18 @@ TEST_F(XmlTreeTest, AddBuildsLevelNamesAndPathCodes) {
   EXPECT_EQ(codeOf("1.A"), "DM1" + md5Key("1.A|"));
 }
 
+// An edited document may nest an item at another depth than its code tells.
+TEST_F(XmlTreeTest, NewLevelFollowsTheLevelInTheParentCode) {
+  store("gc",
+        "<tree><node name=\"1.a\" dm=\"DM1A\"><node name=\"3.b\" dm=\"DM3B\"></node>"
+        "<node name=\"9.c\" dm=\"DM9C\"></node></node></tree>");
+  ASSERT_TRUE(tree().addItem("DM3B", "x"));
+  EXPECT_EQ(codeOf("4.x"), "DM4" + md5Key("1.a|3.b|4.x|"));
+  std::string before = stored("gc");
+  EXPECT_FALSE(tree().addItem("DM9C", "y"));
+  EXPECT_EQ(stored("gc"), before);
+}
+
 TEST_F(XmlTreeTest, DuplicatePathIsRefusedAfterTrimming) {
   buildThreeLevels();
   std::string before = stored("gc"), undo = stored("gc_re");
