@@ -156,9 +156,13 @@ TextMap SQLTools::getMap(const std::string& sql) {
   return map;
 }
 
+// Keys that differ only in case meet in one upper-case key, where the later
+// row wins as in getMap.
 TextMap SQLTools::getUpperMap(const std::string& sql) {
   TextMap map;
-  for (auto& [key, value] : getMap(sql)) map[toUpper(key)] = value;
+  ResultTable table = query(sql);
+  for (std::size_t r = 1; r < table.size(); ++r)
+    if (table[r].size() >= 2) map[toUpper(table[r][0])] = table[r][1];
   return map;
 }
 

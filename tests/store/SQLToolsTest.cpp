@@ -82,6 +82,11 @@ TEST_F(SQLToolsTest, MapsTakeTheLastValueOfAKey) {
   run("insert into t_values (pos, txt) values (3, 'Ab')");
   EXPECT_EQ(db().getMap("select txt, pos from t_values order by pos"), (TextMap{{"Ab", "3"}, {"k1", "2"}}));
   EXPECT_EQ(db().getUpperMap("select txt, pos from t_values order by pos"), (TextMap{{"AB", "3"}, {"K1", "2"}}));
+  run("insert into t_values (pos, txt) values (4, 'AB')");
+  run("insert into t_values (pos, txt) values (5, 'aB')");
+  EXPECT_EQ(db().getUpperMap("select txt, pos from t_values order by pos"), (TextMap{{"AB", "5"}, {"K1", "2"}}))
+      << "keys that differ only in case: the later row wins";
+  EXPECT_EQ(db().getUpperMap("select txt, pos from t_values order by pos desc"), (TextMap{{"AB", "3"}, {"K1", "1"}}));
 }
 
 TEST_F(SQLToolsTest, BatchIsAllOrNothingAndLogsTheEngineError) {
