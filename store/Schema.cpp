@@ -135,14 +135,15 @@ std::vector<TableDef> budgetTables() {
         {"gzl_mc", kName, "", ""},
         {"gzl", kNumber, "", ""}},
        false},
+      // Budget copies write parameter rows through the generic insert too.
       {"b_ys_pb",
-       {{"ysnf", "VARCHAR(20)", "", ""},
-        {"yslb", "VARCHAR(20)", "", ""},
-        {"ysmc", kName, "", ""},
-        {"gc1", kName, "", ""},
-        {"p_mc", kName, "", ""},
-        {"pv", "VARCHAR(1000)", "", ""}},
-       false},
+       {{"ysnf", "VARCHAR(20)", "预算年份", "char"},
+        {"yslb", "VARCHAR(20)", "预算类别", "char"},
+        {"ysmc", kName, "预算名称", "char"},
+        {"gc1", kName, "工程一级", "char"},
+        {"p_mc", kName, "参数名称", "char"},
+        {"pv", "VARCHAR(1000)", "参数值", "char"}},
+       true},
       {"B_DATA_DIC", dictionaryColumns(), false},
   };
 }

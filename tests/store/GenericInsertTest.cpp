@@ -48,6 +48,17 @@ TEST_F(GenericInsertTest, NumberThatIsNoNumberIsRejectedByTheEngine) {
   EXPECT_EQ(db().getValue("select count(*) from b_djb"), "1");
 }
 
+TEST_F(GenericInsertTest, ParameterRowsOfABudgetCanBeCopied) {
+  run("insert into b_ys_pb (ysnf, yslb, ysmc, gc1, p_mc, pv) values ('2024', '预算', 'M', 'G', '面积', '12.5')");
+  ResultTable rows = db().query("select * from b_ys_pb");
+  ASSERT_EQ(rows.size(), 2u);
+  FieldMap copy;
+  for (std::size_t c = 0; c < rows[0].size(); ++c) copy[rows[0][c]] = rows[1][c];
+  copy["YSMC"] = "N";
+  ASSERT_TRUE(db().execute(buildInsert(db(), "B_YS_PB", copy)));
+  EXPECT_EQ(db().getFirstRowText("select ysnf, yslb, gc1, p_mc, pv from b_ys_pb where ysmc='N'"), "2024|预算|G|面积|12.5");
+}
+
 TEST_F(GenericInsertTest, OnlyPlainIdentifiersAreTables) {
   EXPECT_EQ(buildInsert(db(), "b_djb (ysnf) values ('x'); --", {{"YSNF", "2024"}}), "");
   EXPECT_EQ(buildInsert(db(), "NO_SUCH_TABLE", {{"YSNF", "2024"}}), "insert into NO_SUCH_TABLE () values ()")

@@ -48,7 +48,7 @@ TEST_F(SchemaTest, BudgetDatabaseHasEveryTableAndItsShippedRows) {
 
 TEST_F(SchemaTest, BudgetDictionaryDescribesEveryColumnOfTheInsertedTables) {
   openBudget();
-  for (const char* table : {"B_DJB", "B_YS_FYB", "B_YS_GZLB", "B_GZL"}) {
+  for (const char* table : {"B_DJB", "B_YS_FYB", "B_YS_GZLB", "B_GZL", "B_YS_PB"}) {
     TextMap declared = declaredKinds(table);
     ASSERT_FALSE(declared.empty()) << table;
     EXPECT_EQ(db().getFieldTypes(table), declared) << table;
