@@ -123,12 +123,12 @@ void XmlWorkFlow::resetOutputs() {
 
 bool XmlWorkFlow::summariseInputs(const DefinitionReader& definition, const FieldMap& inputs) {
   auto description = definition.description();
-  auto formulaDescription = definition.formulaDescription();
   auto fields = definition.tableFields();
   auto conditions = definition.specialConditions();
-  if (!description || !formulaDescription || !fields || !conditions) return false;
+  if (!description || !fields || !conditions) return false;
   description_ = *description;
-  formulaDescription_ = *formulaDescription;
+  // A formula without its type element fails in the rule step, not here.
+  formulaDescription_ = definition.formulaDescription().value_or("");
   for (const auto& [name, value] : inputs) {
     for (const TableField& field : *fields) {
       if (field.name != name) continue;

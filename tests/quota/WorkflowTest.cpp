@@ -321,13 +321,17 @@ TEST_F(Workflow, UnreadableDefinitionsAreMissingQuotas) {
 }
 
 TEST_F(Workflow, BrokenRuleStepStartsTheConditionsFromZero) {
-  ASSERT_TRUE(saveFee(floor_, baseWithConditions({{"加法", "干扰", "", "7.5", "有"}})));
-  XMLTools xml;
-  ASSERT_TRUE(xml.loadXml(quota().getXml("b_xml", floorCode())));
-  XmlNode parms = XMLTools::findNode(xml.root(), "node", "type", "formula-parm");
-  parms.parent().remove_child(parms);
-  ASSERT_TRUE(quota().setXml("b_xml", floorCode(), xml.serialise()));
-  EXPECT_EQ(evaluate(floorCode(), {{"基数", "100"}, {"干扰", "有"}}), "7.500000");
+  for (const char* missing : {"formula-parm", "formula-type"}) {
+    ASSERT_TRUE(saveFee(floor_, baseWithConditions({{"加法", "干扰", "", "7.5", "有"}})));
+    XMLTools xml;
+    ASSERT_TRUE(xml.loadXml(quota().getXml("b_xml", floorCode())));
+    XmlNode element = XMLTools::findNode(xml.root(), "node", "type", missing);
+    element.parent().remove_child(element);
+    ASSERT_TRUE(quota().setXml("b_xml", floorCode(), xml.serialise()));
+    XmlWorkFlow engine(quota(), budget());
+    EXPECT_EQ(engine.evaluate(floorCode(), {{"基数", "100"}, {"干扰", "有"}}), "7.500000") << missing;
+    EXPECT_EQ(engine.description(), "地面铺装") << missing;
+  }
 }
 
 TEST_F(Workflow, QueriesAreLoggedWithTheirInputs) {
