@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/TextTools.h"
+#include "tests/support/TestDir.h"
 
 namespace qw {
 namespace {
@@ -97,6 +100,22 @@ TEST(TextTools, ScrambledTextIsEvenLengthLettersAndUnscramblesBack) {
     }
   }
   EXPECT_EQ(unscrambleText(scrambleText("ab", kXmlKey) + "Q", kXmlKey), "ab") << "an odd last letter is ignored";
+}
+
+TEST(TextTools, TextFilesAreReadWithoutLineBreaksAndWrittenWithATrailingZeroByte) {
+  test::TestDir dir;
+  const std::string path = dir.path() + "/text.txt";
+  std::ofstream(path, std::ios::binary) << "第一行\r\nsecond\n\nlast";
+  EXPECT_EQ(readTextFile(path), "第一行secondlast");
+  EXPECT_EQ(readTextFile(dir.path() + "/missing.txt"), "");
+
+  writeTextFile(path, "a\nb");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), std::string("a\nb\0", 4)) << "the old content is gone";
+  writeTextFile(dir.path() + "/no/such/folder/x.txt", "x");
+  EXPECT_EQ(readTextFile(dir.path() + "/no/such/folder/x.txt"), "");
 }
 
 TEST(TextTools, ListHelpers) {
