@@ -183,3 +183,24 @@ test("a budget is registered with its units and categories and found again", asy
   assert.deepEqual(await press(mid, "#deleteButton"), { type: "msg", text: "删除成功！" });
   assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), [""]);
 });
+
+test("with an unreadable unit tree the register refuses to save and leaves the page's fields alone", async () => {
+  let mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2016");
+  await mid.fill("#YSMC", "王宅");
+  await mid.selectOption("select[name=YFDW3]", "乙方班组");
+  assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
+
+  // The page's form has no XML text, so the contractor tree is stored empty.
+  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), true);
+  mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2016");
+  await mid.fill("#YSMC", "李宅");
+  assert.deepEqual(await press(mid, "#saveButton"), {
+    type: "err",
+    text: "甲方单位树或乙方单位树无法读取，请先检查单位树！",
+  });
+  await mid.selectOption("select[name=LIST]", "王宅");
+  assert.equal(await mid.inputValue("#YSMC"), "李宅");
+  assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), ["", "王宅"]);
+});
