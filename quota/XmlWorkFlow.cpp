@@ -518,6 +518,11 @@ std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& r
   TextList queryValues;
   for (std::size_t entry = 1; entry < results.size(); ++entry)
     queryValues.insert(queryValues.end(), results[entry].begin(), results[entry].end());
+  // The first problem of an evaluation is the one the message tells: a query
+  // that found no row says so even when the formula then lacks parameters.
+  auto note = [this](const std::string& text) {
+    if (!text.empty() && message_ == kCalculationCorrect) message_ = text;
+  };
   std::size_t next = 0;
   TextList parameters;
   for (const FormulaParm& parm : step.parms) {
@@ -527,15 +532,15 @@ std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& r
       parameters.push_back(queryValues[next++]);
     } else {
       // More "select" parameters than query values: the missing one reads 0.
-      message_ = kNoValueForParameter;
+      note(kNoValueForParameter);
       parameters.push_back("");
     }
   }
   parameters.insert(parameters.end(), queryValues.begin() + static_cast<std::ptrdiff_t>(next), queryValues.end());
   for (const SupplementaryParm& parm : step.supplementary) parameters.push_back(parm.value);
-  std::string note;
-  double result = formula_.compute(step.formulaType, parameters, note);
-  if (!note.empty()) message_ = note;
+  std::string formulaNote;
+  double result = formula_.compute(step.formulaType, parameters, formulaNote);
+  note(formulaNote);
   return formatF(result);
 }
 

@@ -291,6 +291,7 @@ TEST_F(Workflow, OrderlyEndsOfIncompleteDefinitions) {
   Definition noSelectLeft = floorDefinition("等于", {{"", "单价", "1"}}, {{"select", "单价", ""}, {"select", "x", ""}}, "1");
   Definition oneResultRow = floorDefinition("区间取值", {{"", "单价", "2"}}, {{"select", "单价", ""}}, "1");
   Definition rangeWithoutValues = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  Definition noRowsAndTooFew = floorDefinition("区间取值", {{"", "单价", "2"}}, {{"select", "单价", ""}}, "2");
   Case cases[] = {
       {"too few parameters", tooFew, {{"面积", "12"}}, "0.000000", kShortParameterList},
       {"zero step size", zeroStep, {}, "40.000000", kZeroStepSize},
@@ -299,6 +300,8 @@ TEST_F(Workflow, OrderlyEndsOfIncompleteDefinitions) {
       {"row query with one result row", oneResultRow, {{"材质", "木"}, {"面积", "20"}}, "150.000000",
        kCalculationCorrect},
       {"range without values", rangeWithoutValues, {{"材质", "铁"}, {"面积", "20"}}, "0.000000", kNoMatchingRow},
+      {"no rows and too few parameters", noRowsAndTooFew, {{"材质", "铁"}, {"面积", "20"}}, "0.000000",
+       kNoMatchingRow},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(saveFee(floor_, c.definition));
