@@ -4,7 +4,6 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "app/PageResources.h"
 #include "bridge/BridgeJson.h"
+#include "store/TextTools.h"
 
 namespace qw {
 
@@ -98,13 +98,7 @@ const char* PageServer::cookieName() { return "quillwork_token"; }
 std::string PageServer::randomToken() {
   unsigned char bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
-  std::string hex;
-  char pair[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
+  return hexText(bytes, sizeof bytes);
 }
 
 std::string PageServer::address() const {

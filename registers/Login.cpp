@@ -27,16 +27,6 @@ std::string fieldOf(const FieldMap& form, const std::string& key) {
   return found == form.end() ? "" : found->second;
 }
 
-std::string toHex(const std::vector<unsigned char>& bytes) {
-  std::string hex;
-  char pair[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
-
 bool fromHex(const std::string& hex, std::vector<unsigned char>& bytes) {
   if (hex.empty() || hex.size() % 2 != 0) return false;
   bytes.clear();
@@ -67,7 +57,7 @@ std::string Login::hashPassword(const std::string& password) {
   std::vector<unsigned char> salt(kSaltBytes);
   std::vector<unsigned char> hash(kHashBytes);
   if (RAND_bytes(salt.data(), kSaltBytes) != 1 || !derive(password, salt, kIterations, hash)) return "";
-  return "pbkdf2$" + std::to_string(kIterations) + "$" + toHex(salt) + "$" + toHex(hash);
+  return "pbkdf2$" + std::to_string(kIterations) + "$" + hexText(salt.data(), salt.size()) + "$" + hexText(hash.data(), hash.size());
 }
 
 bool Login::verifyPassword(const std::string& password, const std::string& stored) {

@@ -91,13 +91,18 @@ std::string md5Key(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static const char* hex = "0123456789ABCDEF";
-  std::string all;
-  for (unsigned int i = 0; i < length; ++i) {
-    all += hex[digest[i] >> 4];
-    all += hex[digest[i] & 15];
+  return toUpper(hexText(digest, length).substr(8, 16));
+}
+
+std::string hexText(const unsigned char* bytes, std::size_t length) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    hex += digits[bytes[i] >> 4];
+    hex += digits[bytes[i] & 15];
   }
-  return all.substr(8, 16);
+  return hex;
 }
 
 std::string readTextFile(const std::string& path) {

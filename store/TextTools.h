@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,8 @@ std::string format4Text(const std::string& text);
 std::string formatF(double x);  // "%f": six decimals
 
 std::string md5Key(const std::string& text);
+// Bytes as lower-case hexadecimal digits, two per byte.
+std::string hexText(const unsigned char* bytes, std::size_t length);
 
 std::string readTextFile(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);
