@@ -1,5 +1,6 @@
 #include "quota/DeCustom.h"
 
+#include "quota/Definition.h"
 #include "store/TextTools.h"
 
 namespace qw {
@@ -26,8 +27,7 @@ std::string DeCustom::definitionSelect(const std::string& filter) {
       std::string code = XMLTools::getAttr(leaf, "dm");
       auto path = paths.find(code);
       if (path == paths.end()) return;
-      std::string value = prefix + (code.size() > 3 ? code.substr(3) : "");
-      html += "<option value='" + htmlEscape(value) + "'>" + htmlEscape(path->second) + "</option>";
+      html += optionTag(definitionCode(prefix, code), path->second);
     });
   };
   addLeaves(gcTree_, "DJ");

@@ -106,4 +106,8 @@ std::optional<RuleStep> DefinitionReader::ruleStep(XmlNode rule) {
   return step;
 }
 
+std::string definitionCode(const std::string& prefix, const std::string& itemCode) {
+  return prefix + (itemCode.size() > 3 ? itemCode.substr(3) : "");
+}
+
 }  // namespace qw

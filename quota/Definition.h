@@ -89,6 +89,10 @@ constexpr const char* kTreeBase = "base";
 constexpr const char* kTreeClone = "clone";
 constexpr const char* kTreeRate = "rate";
 
+// The code of the definition that prices a tree item: "DJ" (fees) or "GZ"
+// (workloads) followed by the item's code from its fourth character.
+std::string definitionCode(const std::string& prefix, const std::string& itemCode);
+
 struct Definition {
   std::string treeType = kTreeBase;
   std::string clone;     // clone: the referenced item code

@@ -16,6 +16,8 @@ bool XMLTools::loadXml(const std::string& text) {
   return static_cast<bool>(result);
 }
 
+bool XMLTools::loadTree(const std::string& text) { return loadXml(text) && root(); }
+
 XmlNode XMLTools::root(const std::string& elementName) const { return document_->child(elementName.c_str()); }
 
 std::string XMLTools::serialise() const {
@@ -93,10 +95,6 @@ void walkItems(XmlNode parent, const std::function<void(XmlNode)>& visit, bool l
   }
 }
 
-std::string option(const std::string& value, const std::string& text) {
-  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
-}
-
 }  // namespace
 
 void XMLTools::forEachItem(const std::function<void(XmlNode)>& visit) const {
@@ -109,13 +107,13 @@ void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const { wa
 
 std::string XMLTools::optionsAll() const {
   std::string options;
-  forEachItem([&](XmlNode item) { options += option(getAttr(item, "dm"), pathOf(item)); });
+  forEachItem([&](XmlNode item) { options += optionTag(getAttr(item, "dm"), pathOf(item)); });
   return options;
 }
 
 std::string XMLTools::optionsLeaves() const {
   std::string options;
-  forEachLeaf([&](XmlNode leaf) { options += option(getAttr(leaf, "dm"), pathOf(leaf)); });
+  forEachLeaf([&](XmlNode leaf) { options += optionTag(getAttr(leaf, "dm"), pathOf(leaf)); });
   return options;
 }
 
@@ -124,7 +122,7 @@ std::string XMLTools::optionsChildren(const std::string& code) const {
   XmlNode item = findItem(code);
   if (!item) return options;
   for (XmlNode child : item.children("node"))
-    options += option(getAttr(child, "dm"), withoutLevel(getAttr(child, "name")));
+    options += optionTag(getAttr(child, "dm"), withoutLevel(getAttr(child, "name")));
   return options;
 }
 

@@ -22,6 +22,8 @@ class XMLTools {
   // Parses text into a new document; false (and an empty document) when the
   // text is not well-formed XML.
   bool loadXml(const std::string& text);
+  // As loadXml, and the document's root element must be `tree`.
+  bool loadTree(const std::string& text);
   // The first element of that name at the top of the document (the document
   // element); a null node when absent.
   XmlNode root(const std::string& elementName = "tree") const;

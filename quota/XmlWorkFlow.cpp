@@ -34,8 +34,6 @@ TextList listedValues(const TextList& column) {
   return column.size() > 1 ? TextList(column.begin() + 1, column.end()) : TextList{};
 }
 
-std::string codeTail(const std::string& code) { return code.size() > 3 ? code.substr(3) : ""; }
-
 // Texts as the database compares them: trailing blanks do not count.
 std::string comparable(const std::string& text) {
   std::size_t end = text.find_last_not_of(' ');
@@ -43,11 +41,6 @@ std::string comparable(const std::string& text) {
 }
 
 }  // namespace
-
-std::string XmlWorkFlow::valueOf(const FieldMap& map, const std::string& key) {
-  auto found = map.find(key);
-  return found == map.end() ? std::string() : found->second;
-}
 
 // What one query of the quota table works with: the table, its dictionary
 // (read once per query), the condition text and the range column, and what
@@ -91,13 +84,12 @@ FieldMap XmlWorkFlow::collectInputs(const FieldMap& form) {
 
 std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::load(const std::string& code) {
   Loaded loaded{XMLTools(), code};
-  if (!loaded.xml.loadXml(quota_.getXml("b_xml", code)) || !loaded.xml.root()) return std::nullopt;
+  if (!loaded.xml.loadTree(quota_.getXml("b_xml", code))) return std::nullopt;
   return loaded;
 }
 
 std::string XmlWorkFlow::resolvedCode(const std::string& cloneCode) const {
-  std::string prefix = ztTree_.findItem(cloneCode) ? "GZ" : "DJ";
-  return prefix + codeTail(cloneCode);
+  return definitionCode(ztTree_.findItem(cloneCode) ? "GZ" : "DJ", cloneCode);
 }
 
 std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::loadResolved(const std::string& code) {
@@ -499,7 +491,7 @@ TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step
       double price = 0;
       if (!parseNumber(item, price)) {
         XmlNode node = XMLTools::findNode(gcTree_.root(), "node", "name", item);
-        std::string itemTable = "DJ" + codeTail(XMLTools::getAttr(node, "dm"));
+        std::string itemTable = definitionCode("DJ", XMLTools::getAttr(node, "dm"));
         std::string match;
         for (int c = 0; c < k; ++c)
           match += (c ? " and " : "") + rows[0][c] + "=" + sqlQuote(row[c]);

@@ -26,7 +26,6 @@ class XmlWorkFlow {
   virtual ~XmlWorkFlow() = default;
 
   // The value of key, empty when the map lacks it (the map stays unchanged).
-  static std::string valueOf(const FieldMap& map, const std::string& key);
   // Parameter name -> entered value from the "HD" + k / "IN" + k field pairs.
   static FieldMap collectInputs(const FieldMap& form);
   // The result as "%f" text, or "缺少定额" when the definition cannot be read.

@@ -20,16 +20,12 @@ std::string textField(int k, const std::string& value) {
   return "<input type='text' name='IN" + std::to_string(k) + "' size='20' value='" + htmlEscape(value) + "'>";
 }
 
-std::string option(const std::string& value, const std::string& text) {
-  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
-}
-
 std::string conditionSelect(const SpecialCondition& condition, int k) {
   std::string field = "<select size='1' name='IN" + std::to_string(k) + "'><option></option>";
-  if (!condition.whereValue.empty()) field += option(condition.whereValue, condition.whereValue);
+  if (!condition.whereValue.empty()) field += optionTag(condition.whereValue, condition.whereValue);
   if (!condition.mutiValue.empty()) {
     TextList items = split(condition.mutiValue, '|');
-    for (std::size_t i = 0; i + 1 < items.size(); i += 2) field += option(items[i + 1], items[i]);
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) field += optionTag(items[i + 1], items[i]);
   }
   return field + "</select>";
 }
@@ -44,7 +40,7 @@ TextList rateLabels(const XMLTools& gcTree, const std::string& gcdms) {
 double adjustByWorkloads(double price, const std::vector<Workload>& workloads, const FieldMap& inputs) {
   double sum = 0;
   for (const Workload& workload : workloads) {
-    double q = toNumber(XmlWorkFlow::valueOf(inputs, workload.name));
+    double q = toNumber(valueOf(inputs, workload.name));
     if (!workload.minValue.empty() && q < toNumber(workload.minValue)) q = toNumber(workload.minValue);
     const std::string& method = workload.jsff;
     if (method == "工作量相加") {
@@ -97,7 +93,7 @@ std::string XmlWorkFlow::inputRows(const DefinitionReader& own, const Definition
         field = textField(k);
       } else {
         field = "<select size='1' name='IN" + std::to_string(k) + "'>";
-        for (const std::string& value : columnValues(table, input.name)) field += option(value, value);
+        for (const std::string& value : columnValues(table, input.name)) field += optionTag(value, value);
         field += "</select>";
       }
       add(input.name, field, input.name);

@@ -14,7 +14,7 @@ constexpr const char* kNameTaken = "这个预算名称已经登记，请更换�
 constexpr const char* kNotRegistered = "这个预算没有登记，删除失败！";
 
 bool loadTree(SQLTools& budget, const std::string& listName, XMLTools& tree) {
-  return tree.loadXml(budget.getXml("b_xml2", listName)) && tree.root("tree");
+  return tree.loadTree(budget.getXml("b_xml2", listName));
 }
 
 std::string budgetCondition(const std::string& year, const std::string& name) {
@@ -76,8 +76,8 @@ bool DJJC::del(const FieldMap& form, std::string& message) {
     message = kUnitTreesUnreadable;
     return false;
   }
-  std::string year = form.count("YSNF") ? form.at("YSNF") : "";
-  std::string name = form.count("LIST") ? form.at("LIST") : "";
+  std::string year = valueOf(form, "YSNF");
+  std::string name = valueOf(form, "LIST");
   if (!budgetExists(year, name)) {
     message = kNotRegistered;
     return false;
@@ -89,8 +89,8 @@ bool DJJC::del(const FieldMap& form, std::string& message) {
 
 std::string DJJC::search(const FieldMap& form) {
   if (!loaded_) return "";
-  std::string year = form.count("YSNF") ? form.at("YSNF") : "";
-  std::string name = form.count("LIST") ? form.at("LIST") : "";
+  std::string year = valueOf(form, "YSNF");
+  std::string name = valueOf(form, "LIST");
   return budget_.getFirstRowText("select ysmc,jfdw3,yfdw3,lb1,lb2,lb3,lb4 from b_djb where " +
                                  budgetCondition(year, name));
 }
@@ -101,9 +101,8 @@ std::string DJJC::select(const FieldMap& form) {
                                      "YFDW3", "LB1",   "LB2",   "LB3",   "LB4"};
   std::string where;
   for (const char* key : keys) {
-    auto value = form.find(key);
-    if (value != form.end() && !value->second.empty())
-      where += std::string(key) + "='" + sqlEscape(value->second) + "' and ";
+    std::string value = valueOf(form, key);
+    if (!value.empty()) where += std::string(key) + "='" + sqlEscape(value) + "' and ";
   }
   if (where.size() >= 5) where.erase(where.size() - 5);
   Renderers renderers(budget_);

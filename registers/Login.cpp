@@ -22,11 +22,6 @@ const char* const kMismatch = "新密码和确认密码不相同，请重新输�
 const char* const kEmptyName = "用户名不能为空，请输入用户名...";
 const char* const kHasUsers = "系统已有用户，请用已有用户登录...";
 
-std::string fieldOf(const FieldMap& form, const std::string& key) {
-  auto found = form.find(key);
-  return found == form.end() ? "" : found->second;
-}
-
 bool fromHex(const std::string& hex, std::vector<unsigned char>& bytes) {
   if (hex.empty() || hex.size() % 2 != 0) return false;
   bytes.clear();
@@ -99,32 +94,32 @@ bool Login::addUser(const std::string& name, const std::string& password, std::s
 }
 
 bool Login::insert(const FieldMap& form, std::string& message) {
-  std::string name = fieldOf(form, "newUserName");
+  std::string name = valueOf(form, "newUserName");
   if (userExists(budget_, name)) {
     message = kExists;
     return false;
   }
-  if (fieldOf(form, "newPassword") != fieldOf(form, "Password")) {
+  if (valueOf(form, "newPassword") != valueOf(form, "Password")) {
     message = kMismatch;
     return false;
   }
-  return addUser(name, fieldOf(form, "newPassword"), message);
+  return addUser(name, valueOf(form, "newPassword"), message);
 }
 
 bool Login::update(const FieldMap& form, std::string& message) {
-  if (fieldOf(form, "newPassword3") != fieldOf(form, "Password3")) {
+  if (valueOf(form, "newPassword3") != valueOf(form, "Password3")) {
     message = kMismatch;
     return false;
   }
-  std::string hash = hashPassword(fieldOf(form, "newPassword3"));
+  std::string hash = hashPassword(valueOf(form, "newPassword3"));
   bool changed = !hash.empty() && budget_.execute("update ACL set password='" + sqlEscape(hash) +
-                                                  "' where username='" + sqlEscape(fieldOf(form, "USER3")) + "'");
+                                                  "' where username='" + sqlEscape(valueOf(form, "USER3")) + "'");
   message = changed ? "用户和密码修改成功！" : "用户和密码修改失败！";
   return changed;
 }
 
 bool Login::del(const FieldMap& form, std::string& message) {
-  bool deleted = budget_.execute("delete from ACL where username='" + sqlEscape(fieldOf(form, "USER4")) + "'");
+  bool deleted = budget_.execute("delete from ACL where username='" + sqlEscape(valueOf(form, "USER4")) + "'");
   message = deleted ? "用户和删除修改成功！" : "用户和删除修改失败！";
   return deleted;
 }
@@ -139,16 +134,11 @@ bool Login::firstUser(const FieldMap& form, std::string& message) {
     message = kHasUsers;
     return false;
   }
-  std::string name = fieldOf(form, "newUserName");
-  if (name.empty()) {
+  if (valueOf(form, "newUserName").empty()) {
     message = kEmptyName;
     return false;
   }
-  if (fieldOf(form, "newPassword") != fieldOf(form, "Password")) {
-    message = kMismatch;
-    return false;
-  }
-  return addUser(name, fieldOf(form, "newPassword"), message);
+  return insert(form, message);
 }
 
 }  // namespace qw

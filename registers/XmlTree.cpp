@@ -23,10 +23,6 @@ std::string changeHandler(const std::string& nextSelect) {
   return " onchange=\"gc(this,form2." + htmlEscape(nextSelect) + ")\"";
 }
 
-std::string optionTag(const std::string& value, const std::string& text) {
-  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
-}
-
 void collectNodes(XmlNode parent, const std::function<void(XmlNode)>& visit) {
   for (XmlNode child : parent.children("node")) {
     visit(child);
@@ -40,13 +36,12 @@ int levelOfCode(const std::string& code) { return code.size() > 2 ? levelNumber(
 }  // namespace
 
 bool isTreeDocument(const std::string& text) {
-  XMLTools xml;
-  return xml.loadXml(text) && xml.root("tree");
+  return XMLTools().loadTree(text);
 }
 
 XmlTree::XmlTree(std::string listName, SQLTools& budget)
     : listName_(std::move(listName)), loadedText_(budget.getXml(kTreeTable, listName_)), budget_(budget) {
-  loaded_ = xml_.loadXml(loadedText_) && xml_.root("tree");
+  loaded_ = xml_.loadTree(loadedText_);
   if (loaded_) tree_ = xml_.root("tree");
 }
 

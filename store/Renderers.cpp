@@ -21,11 +21,6 @@ struct GridColumn {
 
 constexpr std::size_t kRowsNeedingSpacer = 12;
 
-std::string lookup(const TextMap& map, const std::string& key) {
-  auto found = map.find(key);
-  return found == map.end() ? std::string() : found->second;
-}
-
 std::string valueAt(const TextList& row, std::size_t column) {
   return column < row.size() ? row[column] : std::string();
 }
@@ -42,8 +37,8 @@ std::vector<GridColumn> describeColumns(const ResultTable& table, const TextMap&
   for (std::size_t c = 0; c < table[0].size(); ++c) {
     GridColumn column;
     column.name = table[0][c];
-    column.title = lookup(titles, column.name);
-    column.kind = lookup(kinds, column.name);
+    column.title = valueOf(titles, column.name);
+    column.kind = valueOf(kinds, column.name);
     column.width = byteLength(std::to_string(c + 1) + "." + column.title);
     columns.push_back(std::move(column));
   }
@@ -118,8 +113,8 @@ std::string leafActions(const ItemListRequest& request, const std::string& code,
   if (treeType == "input") return editLinks("3_insert.htm", "3_update.htm");
   if (treeType == "rate") return "&nbsp;";
   if (treeType != "base" && treeType != "clone") return "";
-  std::string menuType = lookup(request.menuTypes, code);
-  if (menuType.empty()) menuType = lookup(request.menuTypes, toUpper(code));
+  std::string menuType = valueOf(request.menuTypes, code);
+  if (menuType.empty()) menuType = valueOf(request.menuTypes, toUpper(code));
   if (menuType == "multi")
     return "<a href='multiRow_insert2.htm?ysmc=" + htmlEscape(request.ysmc) + "&leaf=" + htmlEscape(code) +
            "&jsp=" + prefix + target + "批量修改\n";
@@ -159,8 +154,7 @@ std::string Renderers::getSelect(const std::string& sql, const std::string& name
   options.reserve(2000);
   options += "<option></option>";
   for (std::size_t r = 1; r < table.size(); ++r)
-    options += "<option value='" + htmlEscape(valueAt(table[r], 1)) + "'>" + htmlEscape(valueAt(table[r], 0)) +
-               "</option>";
+    options += optionTag(valueAt(table[r], 1), valueAt(table[r], 0));
   return "<select name=" + name + attributes + ">" + options + "</select>";
 }
 
@@ -291,7 +285,7 @@ std::string Renderers::getRecordView(const std::string& sql, const std::string& 
       html += "<tr  bgcolor='" + colour + "' onmouseout='this.style.backgroundColor=\"" + colour +
               "\"' onmouseover='this.style.backgroundColor=\"#C1DCFD\"'><td height='25' width='40' align='center'>" +
               std::to_string(i) + "\n</td>" + "<td height='25' width='160' align='center'>" +
-              htmlEscape(lookup(titles, result[0][i])) + "</td>" + "<td height='25'>&nbsp;" +
+              htmlEscape(valueOf(titles, result[0][i])) + "</td>" + "<td height='25'>&nbsp;" +
               (value.empty() ? std::string("&nbsp;") : htmlEscape(value)) + "</td>\n" + "</tr>\n";
     }
   }

@@ -217,6 +217,15 @@ bool isIdentifier(const std::string& name) {
   });
 }
 
+std::string optionTag(const std::string& value, const std::string& text) {
+  return "<option value='" + htmlEscape(value) + "'>" + htmlEscape(text) + "</option>";
+}
+
+std::string valueOf(const TextMap& map, const std::string& key) {
+  auto found = map.find(key);
+  return found == map.end() ? std::string() : found->second;
+}
+
 std::string htmlEscape(const std::string& value) {
   std::string out;
   out.reserve(value.size());

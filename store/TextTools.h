@@ -54,5 +54,10 @@ bool isIdentifier(const std::string& name);
 
 // The one escaping helper for values written into HTML markup.
 std::string htmlEscape(const std::string& value);
+// "<option value='" + value + "'>" + text + "</option>", both escaped.
+std::string optionTag(const std::string& value, const std::string& text);
+
+// The value of a key of a form or map; empty when the key is missing.
+std::string valueOf(const TextMap& map, const std::string& key);
 
 }  // namespace qw
