@@ -180,8 +180,9 @@ bool DefinitionWriter::save(const DefinitionRow& row, const Definition& definiti
   else
     statements.push_back("insert into b_xml (filename,gc_all,bz,sum_fields,gcdm,tree_type,menu_type) values (" +
                          values + "," + sqlQuote(row.menuType) + ")");
-  if (!quota_.executeBatch(statements)) return false;
-  return quota_.setXml("b_xml", row.code, buildDocument(definition));
+  // The row and its document are stored together, so a failure keeps the
+  // previous definition whole.
+  return quota_.executeBatch(statements, {{"b_xml", row.code, buildDocument(definition)}});
 }
 
 }  // namespace qw

@@ -164,9 +164,9 @@ bool XmlTree::undoTree() {
   return budget_.setXml(kTreeTable, listName_, previous);
 }
 
-// The undo copy must be in place before the new text replaces the old one.
+// The undo copy and the new text are stored together or not at all.
 bool XmlTree::storeChange() {
-  return budget_.setXml(kTreeTable, undoRow(), loadedText_) && budget_.setXml(kTreeTable, listName_, xml_.serialise());
+  return budget_.executeBatch({}, {{kTreeTable, undoRow(), loadedText_}, {kTreeTable, listName_, xml_.serialise()}});
 }
 
 }  // namespace qw

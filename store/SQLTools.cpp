@@ -59,13 +59,25 @@ bool SQLTools::execute(const std::string& sql) {
   });
 }
 
-bool SQLTools::executeBatch(const TextList& statements) {
+bool SQLTools::executeBatch(const TextList& statements) { return writeAll(statements, {}, true); }
+
+bool SQLTools::executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites) {
+  return writeAll(statements, xmlWrites, true);
+}
+
+bool SQLTools::writeAll(const TextList& statements, const std::vector<XmlWrite>& xmlWrites, bool logFailure) {
+  for (const XmlWrite& write : xmlWrites)
+    if (!isIdentifier(write.table)) return false;
   return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
     try {
       for (const auto& sql : statements) transaction.execute(sql);
+      for (const XmlWrite& write : xmlWrites)
+        transaction.executeWithBlob(
+            "update " + write.table + " set xml_str=? where filename='" + sqlEscape(write.name) + "'",
+            scrambleText(write.xml, kXmlKey));
       transaction.commit();
     } catch (const fb::DbError& error) {
-      log_.output("数据库批量操作错误", error.what());
+      if (logFailure) log_.output("数据库批量操作错误", error.what());
       throw;
     }
   });
@@ -191,12 +203,7 @@ std::string SQLTools::getXml(const std::string& table, const std::string& name) 
 }
 
 bool SQLTools::setXml(const std::string& table, const std::string& name, const std::string& xml) {
-  if (!isIdentifier(table)) return false;
-  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
-    transaction.executeWithBlob("update " + table + " set xml_str=? where filename='" + sqlEscape(name) + "'",
-                                scrambleText(xml, kXmlKey));
-    transaction.commit();
-  });
+  return writeAll({}, {{table, name, xml}}, false);
 }
 
 }  // namespace qw

@@ -33,6 +33,15 @@ class SQLTools {
 
   bool execute(const std::string& sql);
   bool executeBatch(const TextList& statements);
+  // The stored XML text of one named row.
+  struct XmlWrite {
+    std::string table;
+    std::string name;
+    std::string xml;
+  };
+  // The statements and then the XML writes, all in one transaction: a change
+  // that spans rows and their documents is stored whole or not at all.
+  bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
   TextList getColumnValues(const std::string& sql);
@@ -54,6 +63,7 @@ class SQLTools {
 
  private:
   TextList columnValues(const std::string& sql, bool distinct);
+  bool writeAll(const TextList& statements, const std::vector<XmlWrite>& xmlWrites, bool logFailure);
   TextMap dictionary(const std::string& table, const std::string& valueColumn);
 
   std::string workingDirectory_;

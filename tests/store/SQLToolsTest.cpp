@@ -156,6 +156,20 @@ TEST_F(SQLToolsTest, XmlIsStoredScrambledAndReadBackWhole) {
   EXPECT_FALSE(db().setXml("no_such_table", "gc", "<x/>"));
 }
 
+TEST_F(SQLToolsTest, StatementsAndXmlTextsAreStoredTogetherOrNotAtAll) {
+  ASSERT_TRUE(db().executeBatch({"insert into t_values (pos) values (1)"},
+                                {{"b_xml2", "gc", "<tree>new</tree>"}, {"b_xml2", "gc_re", "<tree>old</tree>"}}));
+  EXPECT_EQ(db().getValue("select count(*) from t_values"), "1");
+  EXPECT_EQ(db().getXml("b_xml2", "gc"), "<tree>new</tree>");
+  EXPECT_EQ(db().getXml("b_xml2", "gc_re"), "<tree>old</tree>");
+
+  EXPECT_FALSE(db().executeBatch({"insert into t_values (pos) values (2)"},
+                                 {{"b_xml2", "gc", "<tree>lost</tree>"}, {"t_values", "x", "<tree/>"}}))
+      << "the second text goes to a table without a document column";
+  EXPECT_EQ(db().getValue("select count(*) from t_values"), "1");
+  EXPECT_EQ(db().getXml("b_xml2", "gc"), "<tree>new</tree>");
+}
+
 TEST_F(SQLToolsTest, DictionaryComesFromBudgetTableWhenPresent) {
   TextMap types = db().getFieldTypes("B_YS_FYB");
   EXPECT_EQ(types["FY"], "num");
