@@ -31,7 +31,7 @@ class Parameters {
  public:
   explicit Parameters(const TextList& list) : list_(list) {}
   double operator[](std::size_t position) const {
-    return position < list_.size() ? formula::readNumber(list_[position]) : 0.0;
+    return position < list_.size() ? toNumber(list_[position]) : 0.0;
   }
 
  private:
@@ -101,8 +101,6 @@ double evaluate(int type, const Parameters& p, bool& zeroStep) {
 }
 
 }  // namespace
-
-double formula::readNumber(const std::string& text) { return toNumber(text); }
 
 double formula::compute(const std::string& type, const TextList& parameters) const {
   std::string ignored;

@@ -18,8 +18,6 @@ class formula {
   // As above; note receives a user message when the list was too short or a
   // whole-step formula met a step size of zero (then no step is added).
   double compute(const std::string& type, const TextList& parameters, std::string& note) const;
-
-  static double readNumber(const std::string& text);
 };
 
 constexpr const char* kShortParameterList = "公式参数不足，缺少的参数按零计算。";

@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FormulaCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(FormulaNumbers, ReadsTextsAsTheEngineDoes) {
-  EXPECT_DOUBLE_EQ(formula::readNumber("1,250.5"), 1250.5);
-  EXPECT_DOUBLE_EQ(formula::readNumber("12a"), 0);
-  EXPECT_DOUBLE_EQ(formula::readNumber(" 7 "), 7);
-  EXPECT_DOUBLE_EQ(formula::readNumber(""), 0);
+  EXPECT_DOUBLE_EQ(formula().compute("1", {"1,250.5"}), 1250.5);
+  EXPECT_DOUBLE_EQ(formula().compute("1", {"12a"}), 0);
+  EXPECT_DOUBLE_EQ(formula().compute("1", {" 7 "}), 7);
+  EXPECT_DOUBLE_EQ(formula().compute("1", {""}), 0);
   EXPECT_DOUBLE_EQ(formula().compute("1", {"1,200"}), 1200);
 }
 
