@@ -128,19 +128,25 @@ int serve(const std::string& directory, const CommandLine& line) {
   }
   std::cout << "Quillwork: " << server.address() << std::endl;
 
-  // A signal that comes before the server runs is repeated until it ends.
+  // A stop that comes before the server runs is repeated until it ends.
   std::atomic<bool> stopping = false;
-  std::thread signalWatcher([&] {
-    int received = 0;
-    sigwait(&signals, &received);
+  auto stopServer = [&] {
     while (!stopping) {
       server.stop();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+  };
+  std::thread signalWatcher([&] {
+    int received = 0;
+    sigwait(&signals, &received);
+    stopServer();
   });
   BrowserWindow window;
-  if (line.window && !window.open(server.address())) {
-    std::cerr << "quillwork: no browser found; open the address above" << std::endl;
+  if (line.window) {
+    if (window.open(server.address()))
+      window.watch(stopServer);
+    else
+      std::cerr << "quillwork: no browser found; open the address above" << std::endl;
   }
   server.run();
   stopping = true;

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <vector>
 
 extern char** environ;
@@ -79,10 +81,36 @@ bool BrowserWindow::open(const std::string& address) {
   return !opener.empty() && spawn(opener, {address}) > 0;
 }
 
+void BrowserWindow::watch(std::function<void()> onClosed) {
+  if (browser_ <= 0 || watcher_.joinable()) return;
+  watcher_ = std::thread([this, onClosed = std::move(onClosed)] {
+    auto started = std::chrono::steady_clock::now();
+    // The process is reaped only after exited_ is set, so close() never
+    // signals a process id that may already belong to another program.
+    siginfo_t ended {};
+    waitid(P_PID, static_cast<id_t>(browser_), &ended, WEXITED | WNOWAIT);
+    exited_ = true;
+    int status = 0;
+    waitpid(browser_, &status, 0);
+    if (closing_) return;
+    bool failedAtOnce = std::chrono::steady_clock::now() - started < std::chrono::seconds(3) &&
+                        !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (failedAtOnce) {
+      std::cerr << "quillwork: the browser window could not be shown; open the address above" << std::endl;
+      return;
+    }
+    onClosed();
+  });
+}
+
 void BrowserWindow::close() {
+  closing_ = true;
   if (browser_ > 0) {
-    kill(browser_, SIGTERM);
-    waitpid(browser_, nullptr, 0);
+    if (!exited_) kill(browser_, SIGTERM);
+    if (watcher_.joinable())
+      watcher_.join();
+    else
+      waitpid(browser_, nullptr, 0);
     browser_ = -1;
   }
   if (!profileDirectory_.empty()) {

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
 
 namespace qw {
 
@@ -16,12 +20,19 @@ class BrowserWindow {
 
   // False when no browser could be started.
   bool open(const std::string& address);
+  // Calls onClosed, on a thread of its own, when the user closes the app
+  // window: the run ends with its window. A browser that ends at once with
+  // an error (no display) only leaves a message; the address stays usable.
+  void watch(std::function<void()> onClosed);
   // Closes the app window this run started and removes its profile.
   void close();
 
  private:
   pid_t browser_ = -1;
   std::string profileDirectory_;
+  std::thread watcher_;
+  std::atomic<bool> closing_ = false;
+  std::atomic<bool> exited_ = false;
 };
 
 }  // namespace qw
