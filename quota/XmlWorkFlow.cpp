@@ -92,12 +92,16 @@ std::string XmlWorkFlow::resolvedCode(const std::string& cloneCode) const {
   return definitionCode(ztTree_.findItem(cloneCode) ? "GZ" : "DJ", cloneCode);
 }
 
-std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::loadResolved(const std::string& code) {
-  std::optional<Loaded> loaded = load(code);
-  if (!loaded) return std::nullopt;
-  DefinitionReader reader(loaded->xml.root());
-  if (reader.treeType() != kTreeClone) return loaded;
+// A clone is evaluated with the definition it refers to (one level only).
+std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::resolve(const Loaded& own) {
+  DefinitionReader reader(own.xml.root());
+  if (reader.treeType() != kTreeClone) return own;
   return load(resolvedCode(reader.clone()));
+}
+
+std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::loadResolved(const std::string& code) {
+  std::optional<Loaded> own = load(code);
+  return own ? resolve(*own) : std::nullopt;
 }
 
 void XmlWorkFlow::resetOutputs() {

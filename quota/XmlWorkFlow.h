@@ -74,6 +74,7 @@ class XmlWorkFlow {
     std::string code;  // the definition whose formula is evaluated
   };
   std::optional<Loaded> load(const std::string& code);
+  std::optional<Loaded> resolve(const Loaded& own);
   std::optional<Loaded> loadResolved(const std::string& code);
   std::string resolvedCode(const std::string& cloneCode) const;
 

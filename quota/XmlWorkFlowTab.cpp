@@ -120,7 +120,7 @@ std::string XmlWorkFlow::getInputTab(const FieldMap& form) {
                      "</td><td bgcolor=#f8f7e2>&nbsp;</td></tr>";
   std::optional<Loaded> own = load(code);
   if (!own) return rows;
-  std::optional<Loaded> resolved = loadResolved(code);
+  std::optional<Loaded> resolved = resolve(*own);
   XmlNode resolvedRoot = resolved ? resolved->xml.root() : XmlNode();
   return rows + inputRows(DefinitionReader(own->xml.root()), DefinitionReader(resolvedRoot),
                           resolved ? resolved->code : code);
@@ -138,13 +138,13 @@ std::string XmlWorkFlow::getResultTab(const FieldMap& form) {
   inputs_ = collectInputs(form_);
   std::string code = valueOf(form_, "tableName");
   std::string rows;
-  std::optional<Loaded> resolved = loadResolved(code);
+  std::optional<Loaded> own = load(code);
+  std::optional<Loaded> resolved = own ? resolve(*own) : std::nullopt;
   if (resolved) {
     for (const OutputField& output : DefinitionReader(resolved->xml.root()).outputs().value_or(std::vector<OutputField>{}))
       rows += "<tr height=25><td width='50%' bgcolor=#eff3ff>" + htmlEscape(output.name) +
               "</td><td align='center' bgcolor=#f8f7e2>&nbsp;</td></tr>";
   }
-  std::optional<Loaded> own = load(code);
   double price = 0;
   if (own) {
     DefinitionReader definition(own->xml.root());
