@@ -95,6 +95,10 @@ bool Login::addUser(const std::string& name, const std::string& password, std::s
 
 bool Login::insert(const FieldMap& form, std::string& message) {
   std::string name = valueOf(form, "newUserName");
+  if (name.empty()) {
+    message = kEmptyName;
+    return false;
+  }
   if (userExists(budget_, name)) {
     message = kExists;
     return false;
@@ -132,10 +136,6 @@ bool Login::hasUsers() {
 bool Login::firstUser(const FieldMap& form, std::string& message) {
   if (hasUsers()) {
     message = kHasUsers;
-    return false;
-  }
-  if (valueOf(form, "newUserName").empty()) {
-    message = kEmptyName;
     return false;
   }
   return insert(form, message);

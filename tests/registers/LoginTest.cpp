@@ -32,6 +32,8 @@ TEST_F(LoginTest, InsertChecksTheNameFirstThenTheConfirmation) {
   EXPECT_FALSE(add("li", "a", "b", message));
   EXPECT_EQ(message, "新密码和确认密码不相同，请重新输入...");
   EXPECT_TRUE(add("O'Brien", "", "", message));  // empty passwords are allowed
+  EXPECT_FALSE(add("", "a", "a", message)) << "a user without a name could never be told apart";
+  EXPECT_EQ(message, "用户名不能为空，请输入用户名...");
   EXPECT_EQ(db().getValue("select count(*) from ACL"), "2");
 }
 
