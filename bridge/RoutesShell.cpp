@@ -72,7 +72,7 @@ void addCategoryRoutes(RouteTable& table) {
       {"add",
        [](RouteContext& call) {
          call.readForm();
-         if (!categoryList(call.params())) return false;
+         if (!categoryList(call.params()) || call.f("LB2").empty()) return false;
          return call.budget().execute("insert into b_lb" + call.params() + " values('" + sqlEscape(call.f("LB2")) + "')");
        }},
       {"del",

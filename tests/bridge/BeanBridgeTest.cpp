@@ -88,6 +88,9 @@ TEST_F(BeanBridgeTest, CategoryAddAndDeleteReadTheWorkPage) {
   EXPECT_EQ(budget().getValue("select count(*) from b_lb2 where lb='It''s new'"), "1");
   EXPECT_TRUE(call("", "LB", "del", "2", frames).result);
   EXPECT_EQ(budget().getValue("select count(*) from b_lb2"), "0");
+  EXPECT_FALSE(call("", "LB", "add", "2", workArea(page("lb2.htm", {{"LB2", ""}}))).result)
+      << "an empty entry would be a category nobody can choose";
+  EXPECT_EQ(budget().getValue("select count(*) from b_lb2"), "0");
 }
 
 TEST_F(BeanBridgeTest, SessionSetMergesTheCurrentFormOverTheStore) {
