@@ -214,3 +214,81 @@ test("no page scrolls sideways or hides a button, at 1366×768 and 1920×1080", 
   }
   assert.deepEqual(faults, []);
 });
+
+// Where the newest message box lies on the window, and what lies under a point of a
+// menu entry while it is open.
+async function boxOnWindow() {
+  const box = await mid.locator(".sAlertBox").last().boundingBox();
+  const work = await browser.page.locator("frame[name=mid]").boundingBox();
+  return { box, work };
+}
+
+async function menuEntryIsCovered() {
+  const menu = await frame(browser.page, "MenuFrame", "menu");
+  return menu.evaluate(() => {
+    const entry = document.querySelector("a").getBoundingClientRect();
+    return document.elementFromPoint(entry.left + 5, entry.top + 5).className === "sAlertLayer";
+  });
+}
+
+async function openBoxes() {
+  return mid.locator(".sAlertBox").count();
+}
+
+test("the message box fits its text, is centred, covers the menu and closes with Enter, Escape or its button", async () => {
+  await browser.page.setViewportSize(SIZES[0]);
+  await openPage("lb1.htm");
+  const refuse = async () => {
+    await mid.click("#deleteButton");
+    assert.deepEqual(await alertOf(mid), { type: "err", text: "请先在列表中选择要删除的类别一！" });
+  };
+
+  await refuse();
+  const { box, work } = await boxOnWindow();
+  assert.ok(box.height < 160 && box.width < 400, JSON.stringify(box));
+  assert.ok(Math.abs(box.x + box.width / 2 - (work.x + work.width / 2)) < 2, JSON.stringify({ box, work }));
+  assert.ok(Math.abs(box.y + box.height / 2 - (work.y + work.height / 2)) < 2, JSON.stringify({ box, work }));
+  assert.equal(await menuEntryIsCovered(), true);
+  const menuFrame = await browser.page.locator("frame[name=MenuFrame]").boundingBox();
+  await browser.page.mouse.click(menuFrame.x + 40, menuFrame.y + 70);
+  assert.equal(await mid.title(), "lb1.htm");
+  await browser.page.keyboard.press("Escape");
+  assert.equal(await openBoxes(), 0);
+  assert.equal(await menuEntryIsCovered(), false);
+
+  await refuse();
+  await browser.page.keyboard.press("Enter");
+  assert.equal(await openBoxes(), 0);
+
+  await refuse();
+  await mid.click(".sAlertClose");
+  assert.equal(await openBoxes(), 0);
+  assert.equal(await menuEntryIsCovered(), false);
+
+  await mid.evaluate(() => sAlert("msg", "<br>" + "很长的说明文字。".repeat(400) + "<br><br><br><br>"));
+  const long = await boxOnWindow();
+  assert.ok(long.box.width <= 560 && long.box.y >= long.work.y && long.box.y + long.box.height <= long.work.y + long.work.height, JSON.stringify(long));
+  await mid.click(".sAlertClose");
+  assert.equal(await openBoxes(), 0);
+});
+
+test("entries too long for their list, field or tree show in full on hover", async () => {
+  await browser.page.setViewportSize(SIZES[0]);
+  const titleAfterHover = async (selector) => {
+    await mid.hover(selector);
+    return mid.getAttribute(selector, "title");
+  };
+
+  await openPage("lb1.htm");
+  assert.equal(await titleAfterHover(`select[name=LB] option[value="${LONG_LATIN}"]`), LONG_LATIN);
+  await mid.fill("#LB2", LONG_CHINESE);
+  assert.equal(await titleAfterHover("#LB2"), LONG_CHINESE);
+
+  await openPage("djjc.htm");
+  await mid.selectOption("select[name=LIST]", LONG_CHINESE);
+  assert.equal(await titleAfterHover("select[name=LB1]"), LONG_CHINESE);
+
+  await openPage("gc.htm");
+  const label = (name) => `#treeView li[mc="3.${name}"] > .label`;
+  assert.equal(await titleAfterHover(label(LONG_LATIN)), `3.${LONG_LATIN}`);
+});
