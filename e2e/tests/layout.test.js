@@ -3,11 +3,12 @@
 // Every page of the page set, opened in the work frame at 1366×768 and 1920×1080 over
 // data with 100-character names (categories, tree items, a budget, a user, a quota
 // definition): no document of the window may scroll sideways and no button may lie
-// outside its frame. Each page is saved as a screenshot under
-// e2e/test-results/layout/WIDTHxHEIGHT/ (LAYOUT_SHOTS names another folder) for a
-// reviewer to look through. The pages are the .htm files of pages/, apart from the
-// login page, the main frame set and the pages its frames show (checked on every
-// shot as part of the window), so pages added later are checked too.
+// outside its frame. The pages are the .htm files of pages/, apart from the login
+// page (checked on its own before logging in), the main frame set and the pages its
+// frames show (checked on every shot as part of the window), so pages added later
+// are checked too. Each page, the login page and an open message box are saved as
+// screenshots under e2e/test-results/layout/WIDTHxHEIGHT/ (LAYOUT_SHOTS names another
+// folder) for a reviewer to look through.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("node:child_process");
@@ -52,6 +53,7 @@ let dir;
 let app;
 let browser;
 let mid;
+const loginFaults = [];
 
 async function openPage(name) {
   await mid.goto(`${app.origin}/${name}`);
@@ -166,6 +168,12 @@ function layoutFaults() {
   return faults;
 }
 
+async function shoot(size, name) {
+  const folder = path.join(SHOTS, `${size.width}x${size.height}`);
+  fs.mkdirSync(folder, { recursive: true });
+  await browser.page.screenshot({ path: path.join(folder, `${name}.png`) });
+}
+
 async function windowFaults() {
   const faults = [];
   for (const each of browser.page.frames()) {
@@ -182,6 +190,11 @@ before(async () => {
   app = await startApp({ dir, users: [["admin", "secret"]] });
   browser = await openBrowser();
   await browser.page.goto(app.url);
+  for (const size of SIZES) {
+    await browser.page.setViewportSize(size);
+    await shoot(size, "index");
+    for (const fault of await windowFaults()) loginFaults.push(`${size.width}x${size.height} index.htm: ${fault}`);
+  }
   await login(browser.page, "admin", "secret");
   mid = await frame(browser.page, "mid");
   await addCategories();
@@ -199,36 +212,41 @@ after(async () => {
 test("no page scrolls sideways or hides a button, at 1366×768 and 1920×1080", async () => {
   const pages = workPages();
   assert.ok(pages.includes("passwd.htm") && pages.includes("lb1.htm") && !pages.includes("left.htm") && !pages.includes("swaphidd2.htm"), pages.join(" "));
-  const faults = [];
+  const faults = [...loginFaults];
   for (const size of SIZES) {
     await browser.page.setViewportSize(size);
-    const folder = path.join(SHOTS, `${size.width}x${size.height}`);
-    fs.mkdirSync(folder, { recursive: true });
     for (const name of pages) {
       await openPage(name);
       if (SHOW_DATA[name]) await SHOW_DATA[name]();
       await closeAlerts(mid);
-      await browser.page.screenshot({ path: path.join(folder, name.replace(/\.htm$/, ".png")) });
+      await shoot(size, name.replace(/\.htm$/, ""));
       for (const fault of await windowFaults()) faults.push(`${size.width}x${size.height} ${name}: ${fault}`);
     }
   }
   assert.deepEqual(faults, []);
 });
 
-// Where the newest message box lies on the window, and what lies under a point of a
-// menu entry while it is open.
+// Where the newest message box lies on the window.
 async function boxOnWindow() {
   const box = await mid.locator(".sAlertBox").last().boundingBox();
   const work = await browser.page.locator("frame[name=mid]").boundingBox();
   return { box, work };
 }
 
+// Whether a message box layer lies over the first menu entry and over the banner's
+// exit button.
 async function menuEntryIsCovered() {
-  const menu = await frame(browser.page, "MenuFrame", "menu");
-  return menu.evaluate(() => {
-    const entry = document.querySelector("a").getBoundingClientRect();
-    return document.elementFromPoint(entry.left + 5, entry.top + 5).className === "sAlertLayer";
-  });
+  const covered = async (frameName, title, selector) => {
+    const target = await frame(browser.page, frameName, title);
+    return target.evaluate((wanted) => {
+      const place = document.querySelector(wanted).getBoundingClientRect();
+      return document.elementFromPoint(place.right - 3, place.bottom - 3).className === "sAlertLayer";
+    }, selector);
+  };
+  const menu = await covered("MenuFrame", "menu", "a");
+  const banner = await covered("top", "top.htm", "#exitButton");
+  assert.equal(menu, banner, "the menu and the banner are covered alike");
+  return menu;
 }
 
 async function openBoxes() {
@@ -244,6 +262,7 @@ test("the message box fits its text, is centred, covers the menu and closes with
   };
 
   await refuse();
+  await shoot(SIZES[0], "message-box");
   const { box, work } = await boxOnWindow();
   assert.ok(box.height < 160 && box.width < 400, JSON.stringify(box));
   assert.ok(Math.abs(box.x + box.width / 2 - (work.x + work.width / 2)) < 2, JSON.stringify({ box, work }));
