@@ -2,8 +2,8 @@
 
 // Every page of the page set, opened in the work frame at 1366×768 and 1920×1080 over
 // data with 100-character names (categories, tree items, a budget, a user, a quota
-// definition): no document of the window may scroll sideways and no button may lie
-// outside its frame. The pages are the .htm files of pages/, apart from the login
+// definition): no document of the window may scroll sideways, no button may lie
+// outside its frame and no text may have less than 4.5:1 contrast. The pages are the .htm files of pages/, apart from the login
 // page (checked on its own before logging in), the main frame set and the pages its
 // frames show (checked on every shot as part of the window), so pages added later
 // are checked too. Each page, the login page and an open message box are saved as
@@ -141,9 +141,11 @@ const SHOW_DATA = {
   "edit_xml.htm": () => mid.click("#loadTreeButton"),
 };
 
-// Faults of one document of the window: sideways scrolling of the page, and buttons
+// Faults of one document of the window: sideways scrolling of the page, buttons
 // that are shown but lie outside the frame (a button inside a box that scrolls by
-// itself is reachable and passes). Frame-set documents have nothing to check.
+// itself is reachable and passes), and text with less than 4.5:1 contrast against
+// its background (backgrounds with a picture or gradient are not judged). Frame-set
+// documents have nothing to check.
 function layoutFaults() {
   const body = document.body;
   if (!body || body.tagName !== "BODY") return [];
@@ -151,6 +153,7 @@ function layoutFaults() {
   const faults = [];
   if (body.scrollWidth > body.clientWidth) faults.push(`body scrolls sideways (${body.scrollWidth} > ${body.clientWidth})`);
   if (root.scrollWidth > root.clientWidth) faults.push(`page scrolls sideways (${root.scrollWidth} > ${root.clientWidth})`);
+
   const insideScrollBox = (element) => {
     for (let up = element.parentElement; up && up !== body; up = up.parentElement) {
       if (/(auto|scroll)/.test(getComputedStyle(up).overflowX)) return true;
@@ -163,6 +166,48 @@ function layoutFaults() {
     const box = button.getBoundingClientRect();
     if (box.left < 0 || box.right > root.clientWidth + 0.5 || box.top + window.scrollY < 0) {
       faults.push(`button ${button.id || button.name || button.value} at ${Math.round(box.left)}…${Math.round(box.right)} outside 0…${root.clientWidth}`);
+    }
+  }
+
+  const colour = (text) => {
+    const parts = /rgba?\(([^)]*)\)/.exec(text);
+    if (!parts) return null;
+    const values = parts[1].split(/[\s,/]+/).filter(Boolean).map(Number);
+    return [values[0], values[1], values[2], values.length > 3 ? values[3] : 1];
+  };
+  const over = (top, under) => [0, 1, 2].map((i) => top[i] * top[3] + under[i] * (1 - top[3]));
+  const backgroundOf = (element) => {
+    const layers = [];
+    for (let up = element; up; up = up.parentElement) {
+      const style = getComputedStyle(up);
+      if (style.backgroundImage !== "none") return null;
+      const fill = colour(style.backgroundColor);
+      if (fill && fill[3] > 0) layers.push(fill);
+      if (fill && fill[3] === 1) break;
+    }
+    return layers.reduceRight((under, top) => over(top, under), [255, 255, 255]);
+  };
+  const luminance = (rgb) => {
+    const linear = rgb.map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : Math.pow((v / 255 + 0.055) / 1.055, 2.4)));
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+  };
+  const hasText = (element) =>
+    /^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(element.tagName) ||
+    Array.from(element.childNodes).some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "");
+  const reported = new Set();
+  for (const element of body.querySelectorAll("*")) {
+    if (element.closest("option, script, style") || element.getClientRects().length === 0 || !hasText(element)) continue;
+    if (element.type === "hidden") continue;
+    const background = backgroundOf(element);
+    const ink = colour(getComputedStyle(element).color);
+    if (!background || !ink) continue;
+    const [light, dark] = [luminance(over(ink, background)), luminance(background)].sort((a, b) => b - a);
+    const ratio = (light + 0.05) / (dark + 0.05);
+    const key = `${getComputedStyle(element).color} on ${background.map(Math.round).join(",")}`;
+    if (ratio < 4.5 && !reported.has(key)) {
+      reported.add(key);
+      const text = (element.value || element.textContent).trim().slice(0, 20);
+      faults.push(`text "${text}" has contrast ${ratio.toFixed(2)}:1 (${key})`);
     }
   }
   return faults;
@@ -209,7 +254,7 @@ after(async () => {
   if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-test("no page scrolls sideways or hides a button, at 1366×768 and 1920×1080", async () => {
+test("no page scrolls sideways, hides a button or shows faint text, at 1366×768 and 1920×1080", async () => {
   const pages = workPages();
   assert.ok(pages.includes("passwd.htm") && pages.includes("lb1.htm") && !pages.includes("left.htm") && !pages.includes("swaphidd2.htm"), pages.join(" "));
   const faults = [...loginFaults];
