@@ -4,8 +4,8 @@
 // data with 100-character names (categories, tree items, a budget, a user, a quota
 // definition): no document of the window may scroll sideways, no button may lie
 // outside its frame and no text may have less than 4.5:1 contrast. The pages are the .htm files of pages/, apart from the login
-// page (checked on its own before logging in), the main frame set and the pages its
-// frames show (checked on every shot as part of the window), so pages added later
+// page (checked on its own before logging in), the main frame set and the pages of
+// its banner, menu and splitter (checked on every shot as part of the window), so pages added later
 // are checked too. Each page, the login page and an open message box are saved as
 // screenshots under e2e/test-results/layout/WIDTHxHEIGHT/ (LAYOUT_SHOTS names another
 // folder) for a reviewer to look through.
@@ -31,11 +31,17 @@ const LONG_CHINESE = "超长名称".repeat(24) + "结束标记";
 const LONG_LATIN = "Renovation".repeat(9) + "EndOfName!";
 const USER = "长用户名".repeat(25);
 
-// The frame set's own pages: those its frames show, and those they turn into
-// (the splitter replaces itself with its other state).
+// The frame set's own pages: those its banner, menu and splitter frames show, and
+// those they turn into (the splitter replaces itself with its other state). The work
+// frame's first page (the welcome page) is a work page like the others.
 function shellPages() {
   const read = (name) => fs.readFileSync(path.join(PAGES, name), "utf8");
-  const parts = [...read("frame.htm").matchAll(/<frame\b[^>]*\bsrc="([^"]+)"/gi)].map((match) => match[1].toLowerCase());
+  const parts = [];
+  for (const match of read("frame.htm").matchAll(/<frame\b[^>]*>/gi)) {
+    const name = /\bname="([^"]*)"/i.exec(match[0]);
+    const src = /\bsrc="([^"]+)"/i.exec(match[0]);
+    if (src && !(name && name[1] === "mid")) parts.push(src[1].toLowerCase());
+  }
   for (let i = 0; i < parts.length; i++) {
     for (const match of read(parts[i]).matchAll(/location\.replace\("([^"]+\.htm)"\)/g)) {
       if (!parts.includes(match[1])) parts.push(match[1]);
@@ -256,7 +262,7 @@ after(async () => {
 
 test("no page scrolls sideways, hides a button or shows faint text, at 1366×768 and 1920×1080", async () => {
   const pages = workPages();
-  assert.ok(pages.includes("passwd.htm") && pages.includes("lb1.htm") && !pages.includes("left.htm") && !pages.includes("swaphidd2.htm"), pages.join(" "));
+  assert.ok(pages.includes("passwd.htm") && pages.includes("lb1.htm") && pages.includes("head.htm") && !pages.includes("left.htm") && !pages.includes("swaphidd2.htm"), pages.join(" "));
   const faults = [...loginFaults];
   for (const size of SIZES) {
     await browser.page.setViewportSize(size);
