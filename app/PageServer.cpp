@@ -157,19 +157,19 @@ std::string PageServer::address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/index.htm?token=" + token_;
 }
 
-std::string PageServer::launchAddress() {
+std::string PageServer::launchAddress(std::chrono::seconds lifetime) {
   std::string code = randomToken();
   if (code.empty()) return "";
   std::lock_guard<std::mutex> lock(launchLock_);
   launchCode_ = code;
-  launchExpires_ = std::chrono::steady_clock::now() + kLaunchLifetime;
+  launchExpires_ = std::chrono::steady_clock::now() + lifetime;
   return "http://127.0.0.1:" + std::to_string(port_) + "/index.htm?launch=" + code;
 }
 
 bool PageServer::takeLaunchCode(const std::string& code) {
   std::lock_guard<std::mutex> lock(launchLock_);
   if (launchCode_.empty()) return false;
-  if (std::chrono::steady_clock::now() > launchExpires_) {
+  if (std::chrono::steady_clock::now() >= launchExpires_) {
     launchCode_.clear();
     return false;
   }

@@ -52,10 +52,10 @@ class PageServer {
   // http://127.0.0.1:PORT/index.htm?token=TOKEN
   std::string address() const;
   // http://127.0.0.1:PORT/index.htm?launch=CODE for the window this run
-  // opens: a new random code that sets the token cookie once, within
-  // kLaunchLifetime, and is forgotten then; the token itself never appears on
-  // a command line. Empty when no random code could be made.
-  std::string launchAddress();
+  // opens: a new random code that sets the token cookie once, within its
+  // lifetime, and is forgotten then; the token itself never appears on a
+  // command line. Empty when no random code could be made.
+  std::string launchAddress(std::chrono::seconds lifetime = kLaunchLifetime);
 
   static const char* cookieName();
   // A random token for one run (hex of 16 random bytes).

@@ -174,9 +174,21 @@
     return applyAnswer(answer);
   }
 
+  // The program has ended: the window closes, or where the browser keeps it
+  // open (a window the user opened), it says so and offers nothing to click.
+  var ENDED_PAGE =
+    '<!doctype html><html><head><meta charset="utf-8"><title>Quillwork</title></head>' +
+    '<body style="margin:0;height:100vh;display:flex;align-items:center;justify-content:center;' +
+    'font:20px sans-serif;color:#1f5f8b;background:#f4f8fb;user-select:none">' +
+    '<p id="ended">Quillwork 已经结束，可以关闭这个窗口。</p>' +
+    "<script>window.close();<\/script></body></html>";
+
   function closeWindow() {
     post("/closeWindow", {});
-    window.top.close();
+    var doc = window.top.document;
+    doc.open();
+    doc.write(ENDED_PAGE);
+    doc.close();
   }
 
   function help() {
