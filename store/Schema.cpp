@@ -263,8 +263,13 @@ bool ensureDatabase(const std::string& workingDirectory, const std::string& file
     std::filesystem::remove(building, ignored);
     return false;
   }
-  if (renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    error = std::strerror(errno);
+  // The engine makes its files readable by the group; a database is its
+  // owner's alone.
+  std::error_code failed;
+  std::filesystem::permissions(building, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               failed);
+  if (failed || renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    error = failed ? failed.message() : std::strerror(errno);
     std::filesystem::remove(building, ignored);
     return false;
   }

@@ -56,11 +56,11 @@ TEST_F(ApplicationTest, InitCreatesBothDatabasesInTheChosenDirectory) {
 }
 
 TEST_F(ApplicationTest, AddUserReadsThePasswordFromStandardInput) {
-  ASSERT_EQ(run({"adduser", "admin", "--dir", dir_.path()}, "s3cret|x\n"), 0) << errors_;
+  ASSERT_EQ(run({"adduser", "admin", "--dir", dir_.path()}, "s3cret x\r\n"), 0) << errors_;
   EXPECT_EQ(run({"--dir", dir_.path(), "adduser", "admin"}, "other\n"), 1);
   EXPECT_NE(errors_.find("这个用户名系统已经存在"), std::string::npos) << errors_;
   SQLTools budget(dir_.path(), kBudgetFile);
-  EXPECT_TRUE(Login(budget).loginCheck("admin|s3cret|x"));
+  EXPECT_TRUE(Login(budget).loginCheck("admin|s3cret x"));
 }
 
 TEST_F(ApplicationTest, ADatabaseThatCannotBeOpenedEndsTheStartWithOneLine) {

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,28 @@ class PageServerTest : public ::testing::Test {
   httplib::Headers withToken(httplib::Headers headers = {}) {
     headers.emplace("X-Quillwork-Token", kToken);
     return headers;
+  }
+  // Connects, sends the text and reads what comes back until the server
+  // closes or a second passes.
+  int connectRaw() {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return sock;
+  }
+  std::string rawRequest(const std::string& text) {
+    int sock = connectRaw();
+    send(sock, text.data(), text.size(), 0);
+    timeval wait{1, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(sock, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(sock);
+    return answer;
   }
   httplib::Result post(const std::string& path, const std::string& body) {
     return client_->Post(path.c_str(), withToken(), body, "application/json");
@@ -220,12 +243,14 @@ TEST_F(PageServerTest, PostsOnlyFromTheProgramsOwnPages) {
   EXPECT_EQ(client_->Post("/upload", cookie, "data", "application/octet-stream")->status, 404) << "past the guard";
 }
 
+// The refusal comes on the headers alone: the body is never sent here.
 TEST_F(PageServerTest, OversizedBodiesAreRefusedUnread) {
-  std::string big(PageServer::kMostBodyBytes + 1, ' ');
   for (const char* path : {"/bridge", "/capture", "/frame.htm"}) {
-    httplib::Result result = post(path, big);
-    ASSERT_TRUE(result) << path;
-    EXPECT_EQ(result->status, 413) << path;
+    std::string answer = rawRequest(std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(server_->port()) + "\r\nX-Quillwork-Token: " + kToken +
+                                    "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    std::to_string(PageServer::kMostBodyBytes + 1) + "\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << path << ": " << answer;
   }
   std::string fits(PageServer::kMostBodyBytes, ' ');
   EXPECT_EQ(post("/bridge", fits)->status, 400) << "read, and found not to be a call";
@@ -254,12 +279,7 @@ TEST_F(PageServerTest, FilesAreServedOnlyWhenTheyAreThisUsersPlainReports) {
 TEST_F(PageServerTest, SlowClientsDoNotHoldUpThePageView) {
   std::vector<int> stalled;
   for (int i = 0; i < 12; ++i) {
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int sock = connectRaw();
     const char partial[] = "GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     ASSERT_GT(send(sock, partial, sizeof partial - 1, 0), 0);
     stalled.push_back(sock);
