@@ -50,6 +50,16 @@ function addUser(dir, name, password) {
   }
 }
 
+// Runs SQL statements on a database of dir with the engine's own isql while no
+// server holds it: a stand-in for rows stored by an older program.
+function runSql(dir, file, statements) {
+  const result = spawnSync("isql-fb", ["-user", "SYSDBA", "-password", "x", "-q", "-bail", path.join(dir, file)], {
+    input: statements.map((sql) => `${sql};\n`).join("") + "commit;\n",
+    encoding: "utf8",
+  });
+  if (result.status !== 0 || result.stderr) throw new Error(`isql-fb failed (${result.status}): ${result.stderr}`);
+}
+
 function waitForExit(child) {
   return new Promise((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) resolve(child.exitCode);
@@ -200,4 +210,4 @@ async function closeAlerts(target) {
   while ((await buttons.count()) > 0) await buttons.first().click();
 }
 
-module.exports = { startApp, addUser, openBrowser, frame, login, alertOf, closeAlerts };
+module.exports = { startApp, addUser, runSql, freshDir, removeDir, openBrowser, frame, login, alertOf, closeAlerts };
