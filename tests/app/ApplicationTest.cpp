@@ -1,16 +1,19 @@
 #include "app/Application.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
-
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +158,21 @@ TEST_F(ApplicationTest, TheWindowGetsALaunchCodeNeverTheToken) {
   EXPECT_EQ(log.find("secret-token-7"), std::string::npos) << log;
   EXPECT_NE(printed.find("/index.htm?token=secret-token-7"), std::string::npos) << printed;
   EXPECT_EQ(printed.find(":0/"), std::string::npos) << "--port 0 serves on a free port: " << printed;
+}
+
+TEST_F(ApplicationTest, AStartOnAPortInUseEndsWithAClearMessage) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::string port = std::to_string(ntohs(address.sin_port));
+  EXPECT_EQ(run({"--no-window", "--dir", dir_.path(), "--port", port}), 1);
+  close(listener);
+  EXPECT_NE(errors_.find("cannot listen on 127.0.0.1:" + port + ": the port is in use"), std::string::npos) << errors_;
 }
 
 TEST_F(ApplicationTest, UnknownArgumentsShowTheUsage) {
