@@ -13,7 +13,8 @@
 //
 // startApp({ window: true }) starts the program with its window, whose browser is a
 // stand-in that only notes the one-time launch address it was given: the result's
-// launchUrl, for a test browser to open.
+// launchUrl, for a test browser to open. runSql(dir, "YS.FDB", [sql, ...]) changes a
+// database of a stopped program (start it with options.dir to keep the directory).
 //
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
