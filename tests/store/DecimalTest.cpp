@@ -205,6 +205,9 @@ TEST(Decimal, ReadsNumericScaledIntegersExactly) {
       {15, 13, "0.000000000002"},
       {-15, 13, "-0.000000000002"},
       {INT64_MAX, 18, "9.223372036855"},
+      {INT64_MAX, 31, "0.000000000001"},
+      {INT64_MIN, 31, "-0.000000000001"},
+      {INT64_MAX, 32, "0"},
       {0, 0, "0"},
   };
   for (const auto& c : cases)
