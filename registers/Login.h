@@ -26,11 +26,15 @@ class Login {
 
   // params: user name, "|", password (the password is all text after the first "|").
   bool loginCheck(const std::string& params);
+  // The user name of loginCheck's params, without blanks around it.
+  static std::string loginName(const std::string& params);
   // The change-password list (select USER3): one option per user, no password shown.
   std::string userList();
+  // The new name is taken without blanks around it; empty after that is refused.
   bool insert(const FieldMap& form, std::string& message);
   bool update(const FieldMap& form, std::string& message);
-  bool del(const FieldMap& form, std::string& message);
+  // Refuses to delete loggedInUser, the account the run is logged in with.
+  bool del(const FieldMap& form, const std::string& loggedInUser, std::string& message);
 
   bool hasUsers();
   bool firstUser(const FieldMap& form, std::string& message);
