@@ -154,6 +154,7 @@ TEST_F(XmlTreeTest, DuplicatePathIsRefusedAfterTrimming) {
   buildThreeLevels();
   std::string before = stored("gc"), undo = stored("gc_re");
   EXPECT_FALSE(tree().addItem(codeOf("2.B"), "  C "));
+  EXPECT_FALSE(tree().addItem(codeOf("2.B"), "\xE3\x80\x80" "C\t"));  // full-width blanks too
   EXPECT_FALSE(tree().addItem("", "A"));
   EXPECT_EQ(stored("gc"), before);
   EXPECT_EQ(stored("gc_re"), undo);
@@ -194,6 +195,7 @@ TEST_F(XmlTreeTest, StaleCodesChangeNothing) {
 
 TEST_F(XmlTreeTest, EmptyNamesAndATenthLevelAreRefused) {
   EXPECT_FALSE(tree().addItem("", "   "));
+  EXPECT_FALSE(tree().addItem("", "\xE3\x80\x80\xC2\xA0"));
   std::string parent;
   for (int level = 1; level <= 9; ++level) {
     ASSERT_TRUE(tree().addItem(parent, "L")) << level;
