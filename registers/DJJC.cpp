@@ -25,7 +25,6 @@ std::string budgetCondition(const std::string& year, const std::string& name) {
 
 // The unit of that level whose code is given; a null node for anything else.
 XmlNode unitWithCode(const XMLTools& tree, const std::string& code, char level) {
-  if (!XMLTools::isItemCode(code)) return {};
   XmlNode unit = tree.findItem(code);
   return startsWith(XMLTools::getAttr(unit, "name"), std::string(1, level) + ".") ? unit : XmlNode();
 }
@@ -35,8 +34,12 @@ XmlNode unitWithCode(const XMLTools& tree, const std::string& code, char level) 
 std::string unitChoice(const XMLTools& tree, const std::string& level1, const std::string& level2,
                        const std::string& level3) {
   if (level3.empty()) return "";
-  std::string code = "DM3" + md5Key("1." + level1 + "|2." + level2 + "|3." + level3 + "|");
-  return tree.findItem(code) ? code : level3;
+  const std::string path = "1." + level1 + "|2." + level2 + "|3." + level3 + "|";
+  std::string code;
+  tree.forEachItem([&](XmlNode item) {
+    if (code.empty() && XMLTools::pathOf(item) == path) code = XMLTools::getAttr(item, "dm");
+  });
+  return code.empty() ? level3 : code;
 }
 
 }  // namespace
