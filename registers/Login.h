@@ -19,6 +19,9 @@ namespace qw {
 //   hasUsers  -> true when ACL holds at least one user;
 //   firstUser -> creates the first user from newUserName, newPassword and
 //                Password while ACL is empty; message into hidden "message".
+// A successful loginCheck is the run's login: until then the bridge answers
+// only loginCheck, firstUser and hasUsers, and the user logged in cannot be
+// deleted. The route loggedIn answers true once there is a login.
 class Login {
  public:
   explicit Login(SQLTools& budget) : budget_(budget) {}
