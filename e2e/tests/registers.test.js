@@ -189,27 +189,6 @@ test("a budget is registered with its units and categories and found again", asy
   assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), [""]);
 });
 
-test("with an unreadable unit tree the register refuses to save and leaves the page's fields alone", async () => {
-  let mid = await openPage("djjc.htm", "djjc.htm");
-  await mid.selectOption("#YSNF", "2016");
-  await mid.fill("#YSMC", "王宅");
-  await mid.selectOption("select[name=YFDW3]", "乙方班组");
-  assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
-
-  // The page's form has no XML text, so the contractor tree is stored empty.
-  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), true);
-  mid = await openPage("djjc.htm", "djjc.htm");
-  await mid.selectOption("#YSNF", "2016");
-  await mid.fill("#YSMC", "李宅");
-  assert.deepEqual(await press(mid, "#saveButton"), {
-    type: "err",
-    text: "甲方单位树或乙方单位树无法读取，请先检查单位树！",
-  });
-  await mid.selectOption("select[name=LIST]", "王宅");
-  assert.equal(await mid.inputValue("#YSMC"), "李宅");
-  assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), ["", "王宅"]);
-});
-
 test("units of equal names are told apart, stored with their own ancestors and found again", async () => {
   const units = await openPage("jfdw.htm", "jfdw.htm");
   const added = { type: "msg", text: "增加成功！" };
@@ -241,4 +220,25 @@ test("units of equal names are told apart, stored with their own ancestors and f
   const result = await frame(browser.page, "mid", "djjc_select2.htm");
   const cells = (await result.locator("#main tr[id=tdt] td").allTextContents()).map((text) => text.trim());
   assert.deepEqual(cells.slice(1, 6), ["2018", "沪上工程", "京沪集团", "上海分公司", "工程部"]);
+});
+
+test("with an unreadable unit tree the register refuses to save and leaves the page's fields alone", async () => {
+  let mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2016");
+  await mid.fill("#YSMC", "王宅");
+  await mid.selectOption("select[name=YFDW3]", "乙方班组");
+  assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
+
+  // The page's form has no XML text, so the contractor tree is stored empty.
+  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), true);
+  mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2016");
+  await mid.fill("#YSMC", "李宅");
+  assert.deepEqual(await press(mid, "#saveButton"), {
+    type: "err",
+    text: "甲方单位树或乙方单位树无法读取，请先检查单位树！",
+  });
+  await mid.selectOption("select[name=LIST]", "王宅");
+  assert.equal(await mid.inputValue("#YSMC"), "李宅");
+  assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), ["", "王宅"]);
 });
