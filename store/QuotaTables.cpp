@@ -292,7 +292,7 @@ QuotaImportResult QuotaTables::check(const TextList& titles, const TextList& kin
 }
 
 QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::string& table, const TextList& titles,
-                                          const std::string& workbookPath) {
+                                          const std::string& workbookPath, const TextList& after) {
   TextList names, marks;
   for (const std::string& title : titles) {
     names.push_back(columnName(title));
@@ -302,7 +302,9 @@ QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::str
   QuotaImportResult result;
   TextList kinds(titles.size(), "char");  // already checked: only the values are wanted here
   SheetCheck sheet(titles, kinds);
-  bool stored = db_.executeRows(before, sql, [&](const SQLTools::RowRunner& run) {
+  bool stored = db_.executeRows(
+      before, sql,
+      [&](const SQLTools::RowRunner& run) {
     SQLTools::ParameterRow values;
     bool pastTitles = false;
     WorkbookResult read = readWorkbook(workbookPath, [&](long, TextList& cells) {
@@ -316,7 +318,8 @@ QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::str
       return true;
     });
     return read.ok();
-  });
+      },
+      after);
   if (!stored) {
     result.status = QuotaImportStatus::DatabaseFailed;
     result.text = table;
@@ -348,18 +351,23 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
     }
     if (i + kValueColumns < titles.size()) keys.push_back(name);
   }
+  std::string key = "alter table " + table + " \n" + " add constraint pk_" + table + " primary key (" +
+                    joined(keys, ",") + ")\n";
   ddl.push_back(create);
-  ddl.push_back("alter table " + table + " \n" + " add constraint pk_" + table + " primary key (" + joined(keys, ",") +
-                ")\n");
+  ddl.push_back(key);
   // Dropping the old table and making the new one commit together: when the
-  // engine refuses the new layout, the old table and its dictionary stay.
+  // engine refuses the new layout (its key, say), the old table and its
+  // dictionary stay.
   if (!db_.executeBatch(ddl)) {
     result.status = QuotaImportStatus::DatabaseFailed;
     result.text = table;
     return result;
   }
   // The engine takes rows only into a table whose creation has committed.
-  result = insertRows({}, table, titles, workbookPath);
+  // The key is set aside while the rows go in and comes back in their
+  // transaction: its index is built once from all rows instead of growing
+  // row by row.
+  result = insertRows({"alter table " + table + " drop constraint pk_" + table}, table, titles, workbookPath, {key});
   if (result.ok() && result.rows != checkedRows) result.status = QuotaImportStatus::DatabaseFailed;
   return result;
 }

@@ -74,7 +74,7 @@ class QuotaTables {
   QuotaImportResult checkName(const std::string& table, bool mustExist);
   QuotaImportResult checkColumns(const TextList& titles, const TextList& kinds);
   QuotaImportResult insertRows(const TextList& before, const std::string& table, const TextList& titles,
-                               const std::string& workbookPath);
+                               const std::string& workbookPath, const TextList& after = {});
 
   SQLTools& db_;
 };
