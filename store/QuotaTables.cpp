@@ -1,5 +1,7 @@
 #include "store/QuotaTables.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -218,6 +220,10 @@ class QuotaTables::RowSpool {
 
 namespace {
 
+// What the reading of a large workbook held goes back to the system before
+// the engine sorts the rows for their key, so the two never add up.
+void releaseReadingMemory() { malloc_trim(0); }
+
 std::string place(const QuotaImportResult& result) {
   return "Excel 文件第 " + std::to_string(result.row) + " 行第 " + std::to_string(result.column) + " 列（" +
          columnLetters(result.column) + " 列）";
@@ -383,6 +389,7 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
   if (!result.ok()) return result;
   RowSpool spool;
   result = checkInto(titles, kinds, workbookPath, &spool);
+  releaseReadingMemory();
   if (!result.ok()) return result;
   long checkedRows = result.rows;
 
@@ -441,6 +448,7 @@ QuotaImportResult QuotaTables::importRows(const std::string& table, const TextLi
   }
   RowSpool spool;
   result = checkInto(titles, kinds, workbookPath, &spool);
+  releaseReadingMemory();
   if (!result.ok()) return result;
   // The old rows go in the same transaction as the new ones come.
   return insertRows({"delete from " + table}, table, titles, spool);
