@@ -271,7 +271,7 @@ std::string quotaImportMessage(const QuotaImportResult& result) {
       return "Excel 文件第 " + std::to_string(result.row) + " 行与第 " + std::to_string(result.firstRow) +
              " 行的关键字列（最后 4 列之前的各列）完全相同，请检查。";
     case QuotaImportStatus::DatabaseFailed:
-      return "定额数据没有保存，原有数据保持不变，请检查。";
+      return "定额数据没有保存成功，请检查 Excel 文件后重新导入。";
   }
   return "";
 }
