@@ -14,6 +14,7 @@
 
 #include "app/HttpStatus.h"
 #include "app/PageResources.h"
+#include "app/Uploads.h"
 #include "bridge/BridgeJson.h"
 #include "store/TextTools.h"
 
@@ -254,6 +255,7 @@ void PageServer::registerRoutes() {
   });
   server_->Post("/bridge", [this](const httplib::Request& q, httplib::Response& r) { serveBridge(q, r); });
   server_->Post("/capture", [this](const httplib::Request& q, httplib::Response& r) { serveCapture(q, r); });
+  addUploadRoute(*server_, bridge_.workingDirectory());
   server_->Post("/closeWindow", [this](const httplib::Request&, httplib::Response& r) { serveCloseWindow(r); });
   server_->Post("/help", [](const httplib::Request&, httplib::Response& r) {
     BridgeAnswer answer;
@@ -265,13 +267,13 @@ void PageServer::registerRoutes() {
 }
 
 // Reports and exports are written into the working directory and shown in a
-// new window at "files/" + their name. Only plain HTML names of regular files
-// that this user wrote there are served: never a link, a folder or a file
-// linked in from elsewhere.
+// new window at "files/" + their name: plain HTML names and the workbooks
+// saved beside exports (.xlsx), only regular files that this user wrote
+// there; never a link, a folder or a file linked in from elsewhere.
 void PageServer::serveWorkFile(const std::string& name, httplib::Response& response) {
   std::string extension = lowerCase(std::filesystem::path(name).extension().string());
   if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
-      (extension != ".htm" && extension != ".html"))
+      (extension != ".htm" && extension != ".html" && extension != ".xlsx"))
     return notFound(response);
   std::string path = bridge_.workingDirectory() + "/" + name;
   int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -292,7 +294,8 @@ void PageServer::serveWorkFile(const std::string& name, httplib::Response& respo
   }
   ::close(file);
   if (!plain) return notFound(response);
-  response.set_content(text, "text/html; charset=utf-8");
+  response.set_content(text, extension == ".xlsx" ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                                                 : "text/html; charset=utf-8");
 }
 
 void PageServer::servePage(const httplib::Request& request, httplib::Response& response) {

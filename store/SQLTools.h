@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "store/Log.h"
@@ -43,6 +46,16 @@ class SQLTools {
   // that spans rows and their documents is stored whole or not at all. A
   // document for a row that does not exist fails the whole change.
   bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
+  // One statement prepared once and run for many rows of values bound as
+  // parameters: the statements before, then sql once for every row that
+  // produce hands to its runner, then the statements after, all in one
+  // transaction. The runner answers false when the engine refuses a row;
+  // produce answers false to give up. Anything short of a whole run is
+  // rolled back and the engine's reason logged as for a failed batch.
+  using ParameterRow = std::vector<std::optional<std::string>>;
+  using RowRunner = std::function<bool(const ParameterRow&)>;
+  bool executeRows(const TextList& before, const std::string& sql,
+                   const std::function<bool(const RowRunner&)>& produce, const TextList& after = {});
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
   TextList getColumnValues(const std::string& sql);
