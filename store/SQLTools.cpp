@@ -83,6 +83,17 @@ bool SQLTools::writeAll(const TextList& statements, const std::vector<XmlWrite>&
   });
 }
 
+bool SQLTools::executeCounted(const std::vector<CountedStatement>& statements) {
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    for (const CountedStatement& statement : statements) {
+      std::uint64_t changed = transaction.execute(statement.sql);
+      if (statement.expectedRows >= 0 && changed != static_cast<std::uint64_t>(statement.expectedRows))
+        throw fb::DbError("the statement changed another number of rows than expected");
+    }
+    transaction.commit();
+  });
+}
+
 std::string SQLTools::getValue(const std::string& sql) {
   std::string value;
   bool done = inTransaction(connection_.get(), [&](fb::Transaction& transaction) {

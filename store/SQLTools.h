@@ -42,6 +42,16 @@ class SQLTools {
   // The statements and then the XML writes, all in one transaction: a change
   // that spans rows and their documents is stored whole or not at all.
   bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
+  // A statement and the number of rows it must change (any number when
+  // negative).
+  struct CountedStatement {
+    std::string sql;
+    long expectedRows = -1;
+  };
+  // The statements in one transaction, committed only when each counted
+  // statement changed exactly its number of rows: an edit meant for one row
+  // never changes two, nor reports success when it found none.
+  bool executeCounted(const std::vector<CountedStatement>& statements);
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
   TextList getColumnValues(const std::string& sql);
