@@ -118,5 +118,165 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RateOfAWorkloadCategory", {{"gc", "AREA"}, {"FList", "a"}}, kNoItemChosen}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+TEST_F(DeCustomTest, RateFeesAreNumberedByTheirLeafUnderTheTopItem) {
+  std::string message;
+  ASSERT_TRUE(bean().customDj3({{"gc", tile_}, {"FList", floor_ + "," + wall_}, {"debz", "管理费"},
+                                {"SQL_WHERE", "工程一级等于[装饰工程]"}, {"zt1", "费率"}, {"gzl1", "rate"},
+                                {"jsff1", "乘法"}, {"default_v1", "0.5"}},
+                               message))
+      << message;
+  std::string tileCode = definitionCode("DJ", tile_);
+  EXPECT_EQ(row(tileCode), tileCode + "|1.装饰工程|2.瓷砖||管理费|^" + floor_ + "," + wall_ +
+                               "@^工程一级等于[装饰工程]@^费率|^乘法|^rate|^0.5|" + tile_ + "|rate|0003");
+  // A second rate fee renumbers both; an earlier leaf comes first.
+  ASSERT_TRUE(bean().customDj3({{"gc", wall_}, {"FList", floor_}}, message)) << message;
+  EXPECT_EQ(quota().getValue("select menu_type from b_xml where filename='" + tileCode + "'"), "0003");
+  EXPECT_EQ(quota().getValue("select menu_type from b_xml where filename='" + definitionCode("DJ", wall_) + "'"),
+            "0002");
+}
+
+// --- browsing --------------------------------------------------------------
+
+TEST_F(DeCustomTest, RuleSummaryOfABaseDefinition) {
+  std::string html = bean().selectDe({{"tableName", floorCode()}});
+  for (const char* part :
+       {"<td nowrap>定额描述</td>\n<td align='left'>&nbsp;&nbsp;地面铺装</td>", "<td nowrap>菜单类型</td>\n<td align='left'>&nbsp;&nbsp;单行</td>",
+        "<td>材质</td><td>文本</td>", "<td>面积</td><td>数字</td>", "材质 (下拉菜单) 面积 (输入文本) ",
+        "<td>1</td><td>材质</td><td>等于</td>", "<td>2</td><td>面积</td><td>区间取值</td>", "1 返回参数值",
+        "<td>1</td><td>单价</td><td>查询</td>", "<td>房间数</td><td>输入</td><td>乘法</td><td>1</td><td>1</td><td>Yes</td>"})
+    EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+  EXPECT_EQ(html.find("引用费用"), std::string::npos);
+  EXPECT_EQ(bean().selectDe({{"tableName", "DJNOSUCH"}}), "");
+}
+
+TEST_F(DeCustomTest, RuleSummaryOfRateAndCloneEscapesTheirTexts) {
+  std::string message;
+  ASSERT_TRUE(bean().customDj3({{"gc", tile_}, {"FList", floor_}, {"debz", "<b>费</b>"},
+                                {"SQL_WHERE", "工程一级等于[<i>]"}},
+                               message))
+      << message;
+  std::string html = bean().selectDe({{"tableName", definitionCode("DJ", tile_)}});
+  EXPECT_NE(html.find("&lt;b&gt;费&lt;/b&gt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("工程一级等于[&lt;i&gt;]"), std::string::npos) << html;
+  EXPECT_NE(html.find("1.装饰工程|2.地面|<br>"), std::string::npos) << "the added fee by its path: " << html;
+  EXPECT_EQ(html.find("数据定义"), std::string::npos);
+
+  ASSERT_TRUE(bean().customDj2({{"gc", wall_}, {"ck", floor_}}, message)) << message;
+  html = bean().selectDe({{"tableName", definitionCode("DJ", wall_)}});
+  EXPECT_NE(html.find("<td nowrap>引用费用</td>\n<td align='left'>&nbsp;&nbsp;1.装饰工程|2.地面|</td>"),
+            std::string::npos)
+      << html;
+}
+
+TEST_F(DeCustomTest, QueryFormListsTheValuesOfListFields) {
+  std::string message;
+  EXPECT_EQ(bean().getWhere({{"tableName", "DJNOSUCH"}}),
+            "<tr><td height='25' align='center' bgcolor=#f8f7e2>无定额，需要手工录入数据！</td></tr>");
+  ASSERT_TRUE(bean().customDj3({{"gc", tile_}, {"FList", floor_}}, message)) << message;
+  EXPECT_EQ(bean().getWhere({{"tableName", definitionCode("DJ", tile_)}}),
+            "<tr><td height='25' align='center' bgcolor=#f8f7e2>无定额，自动计算比率费用！</td></tr>");
+
+  std::string expected = "<input type='hidden' name='tableName' value='" + floorCode() +
+                         "'><tr height='25'><td width='50%' bgcolor=#eff3ff>材质</td><td bgcolor=#f8f7e2>"
+                         "<select size='1' name='IN1'><option></option><option value='木'>木</option>"
+                         "<option value='石'>石</option></select><input type='hidden' name='HD1' value='材质'></td></tr>";
+  EXPECT_EQ(bean().getWhere({{"tableName", floorCode()}}), expected);
+  // A clone queries the table of its reference.
+  ASSERT_TRUE(bean().customDj2({{"gc", wall_}, {"ck", floor_}}, message)) << message;
+  EXPECT_EQ(bean().getWhere({{"tableName", definitionCode("DJ", wall_)}}), expected);
+}
+
+TEST_F(DeCustomTest, QueryResultQuotesTheChosenValues) {
+  QuotaSelection all = bean().deSelect({{"tableName", floorCode()}, {"HD1", "材质"}, {"IN1", ""}});
+  std::string order = " order by " + quotaColumn("材质") + "," + quotaColumn("面积") + "," + quotaColumn("单价") + "," +
+                      quotaColumn("定额编号") + "," + quotaColumn("定额单位") + "," + quotaColumn("冬季施工") + "," +
+                      quotaColumn("说明");
+  EXPECT_EQ(all.sql, "select * from " + floorCode() + order);
+  EXPECT_NE(all.html.find("B-30"), std::string::npos);
+
+  QuotaSelection wood = bean().deSelect({{"tableName", floorCode()}, {"HD1", "材质"}, {"IN1", "木"}, {"HD2", "不是字段"},
+                                         {"IN2", "x"}});
+  EXPECT_EQ(wood.sql, "select * from " + floorCode() + " where " + quotaColumn("材质") + "='木'" + order);
+  EXPECT_NE(wood.html.find("A-30"), std::string::npos);
+  EXPECT_EQ(wood.html.find("B-30"), std::string::npos);
+
+  QuotaSelection hostile =
+      bean().deSelect({{"tableName", floorCode()}, {"HD1", "材质"}, {"IN1", "x' or '1'='1"}});
+  EXPECT_NE(hostile.sql.find("='x'' or ''1''=''1'"), std::string::npos) << hostile.sql;
+  EXPECT_EQ(hostile.html.find("A-10"), std::string::npos);
+
+  EXPECT_EQ(bean().deSelect({{"tableName", "DJNOSUCH"}}).html, "无定额，这个费用是手工录入费用。");
+}
+
+// --- editing by key --------------------------------------------------------
+
+TEST_F(DeCustomTest, EditGridOnlyForQuotaTables) {
+  EXPECT_NE(bean().deEdit({{"tableName", floorCode()}}).find("name=V0_1"), std::string::npos);
+  for (const char* table : {"B_XML", "b_de_dic", "DJNOSUCH", "DJ1; drop table b_xml", ""})
+    EXPECT_EQ(bean().deEdit({{"tableName", table}}), "") << table;
+}
+
+TEST_F(DeCustomTest, UpdateReplacesExactlyTheRowOfItsKey) {
+  TextList entered = {"木", "10", "111", "A-10", "平方米", "1.1", "新说明"};
+  ASSERT_TRUE(bean().update(gridRow(floorCode(), "4", entered, woodTen()), "4"));
+  EXPECT_EQ(floorRows(), "6|541.000000");
+  EXPECT_EQ(quota().getValue("select " + quotaColumn("说明") + " from " + floorCode() + " where " + quotaColumn("单价") +
+                             "=111"),
+            "新说明");
+  // The grid still shows the old values: the row is gone, nothing changes.
+  EXPECT_FALSE(bean().update(gridRow(floorCode(), "4", entered, woodTen()), "4"));
+  EXPECT_EQ(floorRows(), "6|541.000000");
+}
+
+TEST_F(DeCustomTest, UpdateThatWouldBreakTheKeyKeepsTheOldRow) {
+  // 木/20/150 already exists: the insert fails and the delete is undone.
+  TextList entered = {"木", "20", "150", "A-10", "平方米", "1.1", ""};
+  EXPECT_FALSE(bean().update(gridRow(floorCode(), "1", entered, woodTen()), "1"));
+  EXPECT_EQ(floorRows(), "6|530.000000");
+}
+
+TEST_F(DeCustomTest, NewRowIsInsertedAndEmptyKeyValuesMatchAsEmpty) {
+  TextList entered = {"", "40", "5", "", "", "1", ""};
+  ASSERT_TRUE(bean().update(gridRow(floorCode(), "7", entered, {}), "7"));
+  EXPECT_EQ(floorRows(), "7|535.000000");
+  // The new row's empty 材质 finds it again.
+  TextList read = {"", "40.000000", "5.000000", "", "", "1.000000", ""};
+  ASSERT_TRUE(bean().del(gridRow(floorCode(), "7", {}, read), "7"));
+  EXPECT_EQ(floorRows(), "6|530.000000");
+}
+
+TEST_F(DeCustomTest, DeleteNeedsExactlyOneRowOfAQuotaTable) {
+  ASSERT_TRUE(bean().del(gridRow(floorCode(), "1", {}, woodTen()), "1"));
+  EXPECT_EQ(floorRows(), "5|430.000000");
+  EXPECT_FALSE(bean().del(gridRow(floorCode(), "1", {}, woodTen()), "1")) << "already gone";
+  EXPECT_FALSE(bean().del(gridRow(floorCode(), "2", {}, {}), "2")) << "a row without read values";
+  EXPECT_FALSE(bean().del(gridRow(floorCode(), "1", {}, woodTen()), "1 or 1=1"));
+  EXPECT_FALSE(bean().del(gridRow("B_XML", "1", {}, {"x"}), "1"));
+  TextList hostile = {"x' or '1'='1", "20.000000", "150.000000"};
+  EXPECT_FALSE(bean().del(gridRow(floorCode(), "1", {}, hostile), "1"));
+  EXPECT_EQ(floorRows(), "5|430.000000");
+}
+
+// --- removal ----------------------------------------------------------------
+
+TEST_F(DeCustomTest, DropRemovesDefinitionTableAndDictionary) {
+  ASSERT_TRUE(bean().deDrop(floorCode()));
+  EXPECT_EQ(quota().getValue("select count(*) from b_xml where filename='" + floorCode() + "'"), "0");
+  EXPECT_EQ(quota().getValue("select count(*) from B_DATA_DIC2 where TABLE_NAME='" + floorCode() + "'"), "0");
+  EXPECT_EQ(quota().query("select * from " + floorCode()).size(), 0u) << "the table is gone";
+  EXPECT_FALSE(bean().deDrop(floorCode())) << "nothing left to remove";
+  EXPECT_FALSE(bean().deDrop("B_XML"));
+  EXPECT_FALSE(bean().deDrop("DJ1; drop table b_xml"));
+  EXPECT_FALSE(bean().tmp());
+}
+
+TEST_F(DeCustomTest, DropOfATableWithoutDefinition) {
+  std::string code = definitionCode("DJ", package_);
+  ASSERT_TRUE(createQuotaTable(quota(), code, floorColumns(), {{"木", "1", "1", "", "", "1", ""}}));
+  ASSERT_TRUE(bean().deDrop(code));
+  EXPECT_EQ(quota().getValue("select count(*) from B_DATA_DIC2 where TABLE_NAME='" + code + "'"), "0");
+  EXPECT_EQ(quota().getValue("select count(*) from b_xml where filename='" + floorCode() + "'"), "1");
+}
+
 }  // namespace
 }  // namespace qw::test
