@@ -82,7 +82,10 @@ void addQuotaRoutes(RouteTable& table) {
       {"insertPL",
        [](RouteContext& call) {
          FieldMap form = call.readForm();
-         return DeCustom(call.quota(), call.budget()).insertPL(form, call.workingDirectory());
+         std::string message;
+         bool done = DeCustom(call.quota(), call.budget()).insertPL(form, call.workingDirectory(), message);
+         call.field(call.page(), "message", message);
+         return done;
        }},
       {"deEdit",
        [](RouteContext& call) {

@@ -205,10 +205,10 @@ bool DeCustom::customise(const Kind& kind, const FieldMap& form, std::string& me
   TextList followUp;
   if (definition.treeType == kTreeBase) {
     if (definition.outputs.empty()) return refuse(kNoOutputField);
-    std::optional<ResultTable> rows = workbookRows(definition, form);
-    if (!rows) return refuse(kWorkbookFaulty);
+    std::string workbook = uploadedFile(valueOf(form, "EFile_Path"), valueOf(form, "exePath"));
+    if (!checkWorkbook(definition, workbook, message)) return false;
     if (const char* fault = formulaFault(definition)) return refuse(fault);
-    if (!createQuotaTable(definition, row->code, *rows)) return refuse(kWorkbookFaulty);
+    if (!createQuotaTable(definition, row->code, workbook, message)) return false;
   } else if (definition.treeType == kTreeRate) {
     followUp = rateNumbering(itemCode, row->code);
   }

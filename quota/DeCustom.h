@@ -74,8 +74,9 @@ class DeCustom {
   // page added has no read values and is inserted.
   bool update(const FieldMap& form, const std::string& row);
   bool del(const FieldMap& form, const std::string& row);
-  // Replaces the rows of the definition's quota table with the workbook's.
-  bool insertPL(const FieldMap& form, const std::string& workingDirectory);
+  // Replaces the rows of the definition's quota table with the workbook's
+  // ("EFile_Path", an upload of this run); message says what was wrong.
+  bool insertPL(const FieldMap& form, const std::string& workingDirectory, std::string& message);
   // Removes a definition, its quota table and the table's dictionary rows.
   bool deDrop(const std::string& code);
 
@@ -85,11 +86,14 @@ class DeCustom {
   std::optional<DefinitionRow> itemRow(const std::string& prefix, const std::string& itemCode,
                                        const FieldMap& form) const;
   TextList rateNumbering(const std::string& itemCode, const std::string& code);
-  // The rows of the workbook "EFile_Path" when it is an upload of this run
-  // whose title row names the definition's fields in their order.
-  std::optional<ResultTable> workbookRows(const Definition& definition, const FieldMap& form);
-  // Replaces the quota table of code; the old table stays when this fails.
-  bool createQuotaTable(const Definition& definition, const std::string& code, const ResultTable& rows);
+  // The file a page uploaded in this run ("uploads/NAME" under the working
+  // directory); empty for any other path, which is never opened.
+  static std::string uploadedFile(const std::string& path, const std::string& workingDirectory);
+  // Checks the workbook against the definition's fields, then replaces the
+  // quota table of code; the old table stays when anything is wrong.
+  bool checkWorkbook(const Definition& definition, const std::string& workbook, std::string& message);
+  bool createQuotaTable(const Definition& definition, const std::string& code, const std::string& workbook,
+                        std::string& message);
 
   std::string definitionSelect(const std::string& filter);
   std::string treeType(const std::string& code);

@@ -5,6 +5,7 @@
 #include "quota/DeCustom.h"
 #include "quota/XmlWorkFlow.h"
 #include "quota/formula.h"
+#include "store/QuotaTables.h"
 #include "store/Renderers.h"
 #include "store/TextTools.h"
 
@@ -197,9 +198,7 @@ std::string DeCustom::tableCode(const std::string& code, const XMLTools& xml) co
 }
 
 bool DeCustom::isQuotaTable(const std::string& code) {
-  if (!isIdentifier(code) || !(startsWith(code, "DJ") || startsWith(code, "GZ"))) return false;
-  std::string known = quota_.getValue("select count(*) from B_DATA_DIC2 where TABLE_NAME=" + sqlQuote(code));
-  return !known.empty() && known != "0";
+  return (startsWith(code, "DJ") || startsWith(code, "GZ")) && QuotaTables(quota_).isQuotaTable(code);
 }
 
 std::string DeCustom::itemLabel(const std::string& itemCode) const {
@@ -374,11 +373,11 @@ bool DeCustom::deDrop(const std::string& code) {
   TextList statements;
   if (quota_.query("select filename from b_xml where filename=" + sqlQuote(code)).size() > 1)
     statements.push_back("delete from b_xml where filename=" + sqlQuote(code));
-  if (isQuotaTable(code)) {
+  std::string described = quota_.getValue("select count(*) from B_DATA_DIC2 where TABLE_NAME=" + sqlQuote(code));
+  if (!described.empty() && described != "0") {
     statements.push_back("delete from B_DATA_DIC2 where TABLE_NAME=" + sqlQuote(code));
-    std::string exists = quota_.getValue(
-        "select count(*) from rdb$relations where rdb$relation_name=" + sqlQuote(toUpper(code)));
-    if (exists == "1") statements.push_back("DROP TABLE " + code);
+    // A table the dictionary still describes may be gone already.
+    if (isQuotaTable(code)) statements.push_back("DROP TABLE " + code);
   }
   return !statements.empty() && quota_.executeBatch(statements);
 }

@@ -1,11 +1,71 @@
+// The quota tables of base definitions, made and reloaded from workbooks.
 #include "quota/DeCustom.h"
+
+#include "store/QuotaTables.h"
+#include "store/TextTools.h"
 
 namespace qw {
 
-std::optional<ResultTable> DeCustom::workbookRows(const Definition&, const FieldMap&) { return std::nullopt; }
+namespace {
 
-bool DeCustom::createQuotaTable(const Definition&, const std::string&, const ResultTable&) { return false; }
+TextList fieldTitles(const std::vector<TableField>& fields) {
+  TextList titles;
+  for (const TableField& field : fields) titles.push_back(trim(field.name));
+  return titles;
+}
 
-bool DeCustom::insertPL(const FieldMap&, const std::string&) { return false; }
+TextList fieldKinds(const std::vector<TableField>& fields) {
+  TextList kinds;
+  for (const TableField& field : fields) kinds.push_back(field.type);
+  return kinds;
+}
+
+// The general message and the workbook's own reason.
+bool workbookFault(const QuotaImportResult& result, std::string& message) {
+  if (result.ok()) return true;
+  message = std::string(kWorkbookFaulty) + quotaImportMessage(result);
+  return false;
+}
+
+}  // namespace
+
+std::string DeCustom::uploadedFile(const std::string& path, const std::string& workingDirectory) {
+  const std::string folder = "uploads/";
+  if (!startsWith(path, folder) || workingDirectory.empty()) return "";
+  std::string name = path.substr(folder.size());
+  if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos) return "";
+  return workingDirectory + "/" + path;
+}
+
+bool DeCustom::checkWorkbook(const Definition& definition, const std::string& workbook, std::string& message) {
+  if (workbook.empty()) {
+    message = kWorkbookFaulty;
+    return false;
+  }
+  QuotaTables tables(quota_);
+  return workbookFault(tables.check(fieldTitles(definition.tableFields), fieldKinds(definition.tableFields), workbook),
+                       message);
+}
+
+bool DeCustom::createQuotaTable(const Definition& definition, const std::string& code, const std::string& workbook,
+                                std::string& message) {
+  QuotaTables tables(quota_);
+  return workbookFault(tables.createQuotaTable(code, fieldTitles(definition.tableFields),
+                                               fieldKinds(definition.tableFields), workbook),
+                       message);
+}
+
+bool DeCustom::insertPL(const FieldMap& form, const std::string& workingDirectory, std::string& message) {
+  std::string code = valueOf(form, "tableName");
+  XMLTools xml;
+  std::string workbook = uploadedFile(valueOf(form, "EFile_Path"), workingDirectory);
+  if (treeType(code) != kTreeBase || !isQuotaTable(code) || !xml.loadTree(quota_.getXml("b_xml", code)) ||
+      workbook.empty())
+    return false;
+  std::vector<TableField> fields = DefinitionReader(xml.root()).tableFields().value_or(std::vector<TableField>{});
+  QuotaImportResult result = QuotaTables(quota_).importRows(code, fieldTitles(fields), fieldKinds(fields), workbook);
+  message = quotaImportMessage(result);
+  return result.ok();
+}
 
 }  // namespace qw

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "quota/DeCustom.h"
 #include "tests/quota/EngineFixture.h"
+#include "tests/support/WorkbookFixture.h"
 
 namespace qw::test {
 namespace {
@@ -39,6 +42,150 @@ class DeCustomTest : public EngineFixture {
     return {"木", "10.000000", "100.000000", "A-10", "平方米", "1.100000", ""};
   }
 };
+
+// --- base definitions --------------------------------------------------------
+
+constexpr const char* kFloorSheet =
+    "材质,面积,单价,定额编号,定额单位,冬季施工,说明\n"
+    "木,10,100,A-10,平方米,1.1,\n"
+    "木,20,150,A-20,平方米,1.1,\n"
+    "石,10,80,B-10,米,1.3,新\n";
+
+class BaseCustomisation : public DeCustomTest {
+ protected:
+  // A workbook uploaded in this run.
+  std::string upload(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(dir() + "/uploads");
+    writeBytes(dir() + "/uploads/" + name, bytes);
+    return "uploads/" + name;
+  }
+  // The form of the base page for the floor sheet: 材质 and 面积 as inputs,
+  // 单价 as output, a range condition and formula type 3 (the row query gives
+  // p1 … p6, so the step p7 is the first supplementary parameter).
+  FieldMap baseForm(const std::string& workbook) {
+    FieldMap form{{"gc", floor_}, {"exePath", dir()}, {"EFile_Path", workbook}, {"debz", "地面新"},
+                  {"menuType", "singe"}, {"sel_tj1", "材质"}, {"bool_1", "等于"}, {"sel_tj2", "面积"},
+                  {"bool_2", "区间取值"}, {"result_field1", "面积"}, {"result_num1", "2"},
+                  {"result_field2", "单价"}, {"result_num2", "2"}, {"parm1", "面积"}, {"source1", "input"},
+                  {"parm_bu1", "步长"}, {"value_bu1", "5"}, {"count_result", "单价"}, {"f_sel", "3"},
+                  {"f_bz", "区段"}, {"where_key1", "冬季"}, {"sign1", "乘法"}, {"sign_v1", "1.2"},
+                  {"where_value1", "是"}, {"zt1", "房间数"}, {"gzl1", "input-gzl"}, {"jsff1", "乘法"},
+                  {"default_v1", "1"}, {"sum1", "Yes"}};
+    const TextList names = {"材质", "面积", "单价", "定额编号", "定额单位", "冬季施工", "说明"};
+    const TextList types = {"char", "num", "num", "char", "char", "num", "char"};
+    const TextList inOut = {"input", "input", "output", "", "", "", ""};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string n = std::to_string(i + 1);
+      form["field_name" + n] = names[i];
+      form["field_type" + n] = types[i];
+      form["in_out" + n] = inOut[i];
+      form["enum" + n] = i == 0 ? "是" : "";
+    }
+    return form;
+  }
+  std::string floorDocument() { return quota().getXml("b_xml", floorCode()); }
+};
+
+TEST_F(BaseCustomisation, SavesTheDefinitionAndRebuildsItsTable) {
+  std::string message;
+  FieldMap form = baseForm(upload("floor.csv", kFloorSheet));
+  form["sel_tj2"] = "";  // a blank condition row between two filled ones
+  form["sel_tj3"] = "面积";
+  form["bool_3"] = "区间取值";
+  ASSERT_TRUE(bean().customDj(form, message)) << message;
+  EXPECT_EQ(message, kCustomSaved);
+  EXPECT_EQ(floorRows(), "3|330.000000");
+  EXPECT_EQ(row(floorCode()), floorCode() + "|1.装饰工程|2.地面||地面新|房间数||" + floor_ + "|base|singe");
+  XMLTools xml;
+  ASSERT_TRUE(xml.loadTree(floorDocument()));
+  auto query = DefinitionReader::queryStep(DefinitionReader::stepBody(DefinitionReader(xml.root()).formula(), 1));
+  ASSERT_TRUE(query);
+  ASSERT_EQ(query->conditions.size(), 2u);
+  EXPECT_EQ(query->conditions[1].name, "面积");
+  EXPECT_EQ(query->conditions[1].type, "num");
+
+  XmlWorkFlow engine(quota(), budget());
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "木"}, {"面积", "12"}}), "100.000000");
+  EXPECT_EQ(engine.evaluate(floorCode(), {{"材质", "木"}, {"面积", "24"}}), "170.000000") << "150 + 5 × (24 − 20)";
+}
+
+TEST_F(BaseCustomisation, WorkloadDefinitionGetsATableOfItsOwn) {
+  std::string message;
+  FieldMap form = baseForm(upload("area.csv", kFloorSheet));
+  form["gc"] = area_;
+  ASSERT_TRUE(bean().customGzl(form, message)) << message;
+  std::string code = definitionCode("GZ", area_);
+  EXPECT_EQ(quota().getValue("select count(*) from " + code), "3");
+  EXPECT_EQ(quota().getValue("select gc_all from b_xml where filename='" + code + "'"), "1.工作量|2.面积量|");
+}
+
+struct BaseRefusal {
+  const char* name;
+  const char* fields;  // changed in the base form, joined by ","; "sheet": the workbook's bytes
+  const char* value;
+  const char* message;  // the message starts with it
+};
+
+class BaseRefusals : public BaseCustomisation, public ::testing::WithParamInterface<BaseRefusal> {};
+
+// Every check comes before the table is rebuilt: the old table, row and
+// document stay as they were.
+TEST_P(BaseRefusals, LeaveTableRowAndDocumentAsTheyWere) {
+  std::string before = row(floorCode()), document = floorDocument(), rows = floorRows();
+  FieldMap form = baseForm(upload("floor.csv", kFloorSheet));
+  if (std::string(GetParam().fields) == "sheet")
+    form["EFile_Path"] = upload("other.csv", GetParam().value);
+  else
+    for (const std::string& field : split(GetParam().fields, ',')) form[field] = GetParam().value;
+  std::string message;
+  EXPECT_FALSE(bean().customDj(form, message));
+  EXPECT_TRUE(startsWith(message, GetParam().message)) << message;
+  EXPECT_EQ(row(floorCode()), before);
+  EXPECT_EQ(floorDocument(), document);
+  EXPECT_EQ(floorRows(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BaseRefusals,
+    ::testing::Values(
+        BaseRefusal{"NoOutput", "in_out3", "", kNoOutputField},
+        BaseRefusal{"NoWorkbook", "EFile_Path", "", kWorkbookFaulty},
+        BaseRefusal{"PathNotAnUpload", "EFile_Path", "/etc/passwd", kWorkbookFaulty},
+        BaseRefusal{"PathOutOfUploads", "EFile_Path", "uploads/../DE.FDB", kWorkbookFaulty},
+        BaseRefusal{"MissingUpload", "EFile_Path", "uploads/nothing.csv", kWorkbookFaulty},
+        BaseRefusal{"OtherTitles", "sheet", "材质,面积,价格,定额编号,定额单位,冬季施工,说明\n木,1,2,a,b,1,\n",
+                    kWorkbookFaulty},
+        BaseRefusal{"TextInANumberColumn", "sheet",
+                    "材质,面积,单价,定额编号,定额单位,冬季施工,说明\n木,十,2,a,b,1,\n", kWorkbookFaulty},
+        BaseRefusal{"SeparatorInAField", "field_name7", "说|明", kSeparatorInText},
+        BaseRefusal{"NoCondition", "sel_tj1,sel_tj2", "", kNoQueryCondition},
+        BaseRefusal{"NoResult", "result_field1,result_field2", " ", kNoQueryResult},
+        BaseRefusal{"NoParameter", "parm1", "", kNoFormulaParm},
+        BaseRefusal{"NoCountResult", "count_result", "", kNoCountResult},
+        BaseRefusal{"NoFormulaType", "f_sel", "", kNoFormulaType},
+        BaseRefusal{"UnknownFormulaType", "f_sel", "11", kNoFormulaType}),
+    [](const ::testing::TestParamInfo<BaseRefusal>& info) { return std::string(info.param.name); });
+
+TEST_F(BaseCustomisation, ReloadReplacesTheRowsOrKeepsThemWithTheReason) {
+  std::string message;
+  ASSERT_TRUE(bean().customDj(baseForm(upload("floor.csv", kFloorSheet)), message)) << message;
+  FieldMap reload{{"tableName", floorCode()},
+                  {"EFile_Path", upload("more.csv", std::string(kFloorSheet) + "石,20,90,B-20,米,1.3,\n")}};
+  ASSERT_TRUE(bean().insertPL(reload, dir(), message)) << message;
+  EXPECT_EQ(floorRows(), "4|420.000000");
+
+  reload["EFile_Path"] = upload("bad.csv", std::string(kFloorSheet) + "石,二十,90,B-20,米,1.3,\n");
+  EXPECT_FALSE(bean().insertPL(reload, dir(), message));
+  EXPECT_NE(message.find("第 5 行第 2 列"), std::string::npos) << "the reason names the cell: " << message;
+  EXPECT_EQ(floorRows(), "4|420.000000");
+
+  reload["EFile_Path"] = "/etc/passwd";
+  EXPECT_FALSE(bean().insertPL(reload, dir(), message));
+  ASSERT_TRUE(bean().customDj2({{"gc", wall_}, {"ck", floor_}}, message));
+  EXPECT_FALSE(bean().insertPL({{"tableName", definitionCode("DJ", wall_)}, {"EFile_Path", "uploads/more.csv"}},
+                               dir(), message))
+      << "a clone has no table of its own";
+}
 
 // --- clone and rate definitions ------------------------------------------
 
