@@ -8,6 +8,7 @@
 
 #include "quota/RateCondition.h"
 #include "store/TextTools.h"
+#include "store/UploadedFile.h"
 
 namespace qw {
 
@@ -205,7 +206,8 @@ bool DeCustom::customise(const Kind& kind, const FieldMap& form, std::string& me
   TextList followUp;
   if (definition.treeType == kTreeBase) {
     if (definition.outputs.empty()) return refuse(kNoOutputField);
-    std::string workbook = uploadedFile(valueOf(form, "EFile_Path"), valueOf(form, "exePath"));
+    // Only a file uploaded in this run is opened, never a path the page typed.
+    std::string workbook = uploadedFile(valueOf(form, "exePath"), valueOf(form, "EFile_Path"));
     if (!checkWorkbook(definition, workbook, message)) return false;
     if (const char* fault = formulaFault(definition)) return refuse(fault);
     if (!createQuotaTable(definition, row->code, workbook, message)) return false;

@@ -86,9 +86,6 @@ class DeCustom {
   std::optional<DefinitionRow> itemRow(const std::string& prefix, const std::string& itemCode,
                                        const FieldMap& form) const;
   TextList rateNumbering(const std::string& itemCode, const std::string& code);
-  // The file a page uploaded in this run ("uploads/NAME" under the working
-  // directory); empty for any other path, which is never opened.
-  static std::string uploadedFile(const std::string& path, const std::string& workingDirectory);
   // Checks the workbook against the definition's fields, then replaces the
   // quota table of code; the old table stays when anything is wrong.
   bool checkWorkbook(const Definition& definition, const std::string& workbook, std::string& message);

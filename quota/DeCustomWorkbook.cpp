@@ -3,6 +3,7 @@
 
 #include "store/QuotaTables.h"
 #include "store/TextTools.h"
+#include "store/UploadedFile.h"
 
 namespace qw {
 
@@ -29,14 +30,6 @@ bool workbookFault(const QuotaImportResult& result, std::string& message) {
 
 }  // namespace
 
-std::string DeCustom::uploadedFile(const std::string& path, const std::string& workingDirectory) {
-  const std::string folder = "uploads/";
-  if (!startsWith(path, folder) || workingDirectory.empty()) return "";
-  std::string name = path.substr(folder.size());
-  if (name.empty() || name[0] == '.' || name.find_first_of("/\\") != std::string::npos) return "";
-  return workingDirectory + "/" + path;
-}
-
 bool DeCustom::checkWorkbook(const Definition& definition, const std::string& workbook, std::string& message) {
   if (workbook.empty()) {
     message = kWorkbookFaulty;
@@ -58,7 +51,7 @@ bool DeCustom::createQuotaTable(const Definition& definition, const std::string&
 bool DeCustom::insertPL(const FieldMap& form, const std::string& workingDirectory, std::string& message) {
   std::string code = valueOf(form, "tableName");
   XMLTools xml;
-  std::string workbook = uploadedFile(valueOf(form, "EFile_Path"), workingDirectory);
+  std::string workbook = uploadedFile(workingDirectory, valueOf(form, "EFile_Path"));
   if (treeType(code) != kTreeBase || !isQuotaTable(code) || !xml.loadTree(quota_.getXml("b_xml", code)) ||
       workbook.empty())
     return false;
