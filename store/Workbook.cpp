@@ -388,6 +388,14 @@ WorkbookResult readXls(const std::string& path, RowSink& sink) {
 
 // ---- .xlsx -----------------------------------------------------------------
 
+// Element and attribute names are compared without their namespace prefix,
+// so that x:row and row, r:id and id, are the same name.
+bool isNamed(const char* name, const char* local) {
+  if (std::strcmp(name, local) == 0) return true;
+  const char* colon = std::strrchr(name, ':');
+  return colon && std::strcmp(colon + 1, local) == 0;
+}
+
 std::string localName(const char* name) {
   const char* colon = std::strrchr(name, ':');
   return colon ? colon + 1 : name;
@@ -395,15 +403,34 @@ std::string localName(const char* name) {
 
 pugi::xml_node child(pugi::xml_node node, const char* name) {
   for (pugi::xml_node item : node.children())
-    if (localName(item.name()) == name) return item;
+    if (isNamed(item.name(), name)) return item;
   return {};
 }
 
-// Attribute by local name, so that r:id and id both match "id".
 pugi::xml_attribute attribute(pugi::xml_node node, const char* name) {
   for (pugi::xml_attribute item : node.attributes())
-    if (localName(item.name()) == name) return item;
+    if (isNamed(item.name(), name)) return item;
   return {};
+}
+
+// A stored number that already reads as the sheet shows it: a plain decimal
+// of at most fifteen significant digits, without trailing zeros.
+bool isShownNumber(const char* text) {
+  const char* at = *text == '-' ? text + 1 : text;
+  int significant = 0;
+  bool point = false, leading = true;
+  if (*at < '0' || *at > '9' || (*at == '0' && at[1] != '.' && at[1] != '\0')) return false;
+  for (; *at; ++at) {
+    if (*at == '.') {
+      if (point || at[1] == '\0') return false;
+      point = true;
+      continue;
+    }
+    if (*at < '0' || *at > '9') return false;
+    if (*at != '0') leading = false;
+    if (!leading && ++significant > 15) return false;
+  }
+  return !point || at[-1] != '0';
 }
 
 // Sheet texts escape control characters as _xHHHH_.
@@ -530,7 +557,7 @@ void readSharedStrings(Zip& zip, SheetContext& context) {
   pugi::xml_document strings;
   if (!zip.has(context.sharedStringsPath) || !zip.load(context.sharedStringsPath, strings)) return;
   for (pugi::xml_node item : strings.document_element().children())
-    if (localName(item.name()) == "si") context.sharedStrings.push_back(stringItemText(item));
+    if (isNamed(item.name(), "si")) context.sharedStrings.push_back(stringItemText(item));
 }
 
 void readStyles(Zip& zip, SheetContext& context) {
@@ -567,11 +594,13 @@ std::string cellText(pugi::xml_node cell, const SheetContext& context) {
   if (type == "b") return std::strcmp(text, "1") == 0 ? "TRUE" : "FALSE";
   if (type == "str" || type == "e") return unescapeSheetText(text);
   if (type == "d") return std::string(text).substr(0, 10);
+  std::size_t style = attribute(cell, "s").as_uint();
+  bool isDate = style < context.dateStyles.size() && context.dateStyles[style];
+  if (!isDate && isShownNumber(text)) return std::strcmp(text, "-0") == 0 ? "0" : text;
   char* end = nullptr;
   double number = std::strtod(text, &end);
   if (end == text) return text;
-  std::size_t style = attribute(cell, "s").as_uint();
-  if (style < context.dateStyles.size() && context.dateStyles[style]) return serialDate(number, context.from1904);
+  if (isDate) return serialDate(number, context.from1904);
   return sheetNumber(number);
 }
 
@@ -631,13 +660,13 @@ class SheetStream {
       return false;
     }
     for (pugi::xml_node row : rows.children()) {
-      if (localName(row.name()) != "row") continue;
+      if (!isNamed(row.name(), "row")) continue;
       long number = attribute(row, "r").as_llong(lastRow_ + 1);
       lastRow_ = number;
       TextList cells;
       if (width_ > 0) cells.reserve(static_cast<std::size_t>(width_));
       for (pugi::xml_node cell : row.children()) {
-        if (localName(cell.name()) != "c") continue;
+        if (!isNamed(cell.name(), "c")) continue;
         int column = referenceColumn(attribute(cell, "r").value());
         if (column == 0) column = static_cast<int>(cells.size()) + 1;
         if (cells.size() < static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column));

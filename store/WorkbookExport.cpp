@@ -39,12 +39,6 @@ bool isNumberText(const std::string& text, double& value) {
   return end && *end == '\0';
 }
 
-struct Listing {
-  TextList titles;  // one per result column
-  TextList kinds;
-  ResultTable rows;  // data rows only
-};
-
 std::string worksheetRows(const Listing& listing) {
   std::string out;
   out.reserve(10000);
@@ -71,8 +65,9 @@ std::string worksheetRows(const Listing& listing) {
   return out;
 }
 
-// The same rows as a workbook, written row by row (constant memory).
-bool writeWorkbook(const Listing& listing, const std::string& path) {
+}  // namespace
+
+bool writeListingWorkbook(const Listing& listing, const std::string& path) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
@@ -100,8 +95,6 @@ bool writeWorkbook(const Listing& listing, const std::string& path) {
   }
   return workbook_close(book) == LXW_NO_ERROR;
 }
-
-}  // namespace
 
 const std::string& defaultExportTemplate() {
   static const std::string head =
@@ -141,7 +134,7 @@ std::string exportTableName(const std::string& sql) {
   return isIdentifier(table) ? table : "";
 }
 
-bool exportToExcel(SQLTools& db, const std::string& sql, const std::string& dir) {
+bool readListing(SQLTools& db, const std::string& sql, Listing& listing) {
   std::string table = exportTableName(sql);
   if (table.empty()) return false;
   // The dictionaries hold a table's name as it was written when it was made.
@@ -153,7 +146,7 @@ bool exportToExcel(SQLTools& db, const std::string& sql, const std::string& dir)
   // The query runs as written: upper-casing it would change the texts it compares.
   ResultTable result = db.query(trim(sql), fieldList(upper, upper.find(" FROM ")));
   if (result.empty()) return false;
-  Listing listing;
+  listing = Listing();
   for (const std::string& name : result[0]) {
     std::string key = toUpper(trim(name));
     std::string title = valueOf(titles, key);
@@ -161,14 +154,23 @@ bool exportToExcel(SQLTools& db, const std::string& sql, const std::string& dir)
     listing.kinds.push_back(valueOf(kinds, key));
   }
   listing.rows.assign(std::make_move_iterator(result.begin() + 1), std::make_move_iterator(result.end()));
+  return true;
+}
 
+bool writeListingPage(const Listing& listing, const std::string& dir) {
   std::string head = readTextFile(dir + "/" + kExportTemplate);
   if (head.empty()) head = defaultExportTemplate();
   std::ofstream page(dir + "/" + kExportPage, std::ios::binary | std::ios::trunc);
   if (!page) return false;
   page << head << worksheetRows(listing);
   page.close();
-  return !page.fail() && writeWorkbook(listing, dir + "/" + kExportWorkbook);
+  return !page.fail();
+}
+
+bool exportToExcel(SQLTools& db, const std::string& sql, const std::string& dir) {
+  Listing listing;
+  return readListing(db, sql, listing) && writeListingPage(listing, dir) &&
+         writeListingWorkbook(listing, dir + "/" + kExportWorkbook);
 }
 
 }  // namespace qw

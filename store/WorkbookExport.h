@@ -29,4 +29,15 @@ std::string exportTableName(const std::string& sql);
 // when the query is not a listing of a table the dictionary describes.
 bool exportToExcel(SQLTools& db, const std::string& sql, const std::string& dir);
 
+// The steps of an export: the rows with their titles and kinds, the
+// worksheet page, the workbook.
+struct Listing {
+  TextList titles;  // one per result column
+  TextList kinds;
+  ResultTable rows;  // data rows only
+};
+bool readListing(SQLTools& db, const std::string& sql, Listing& listing);
+bool writeListingPage(const Listing& listing, const std::string& dir);
+bool writeListingWorkbook(const Listing& listing, const std::string& path);
+
 }  // namespace qw
