@@ -1,6 +1,7 @@
 #include "store/QuotaTables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -170,6 +171,53 @@ class SheetCheck {
   std::unordered_map<std::string, long> keys_;
 };
 
+}  // namespace
+
+// The checked rows, as insert values, in an anonymous file of their own: the
+// rows that go in are exactly the rows that were checked, and the workbook
+// is read only once.
+class QuotaTables::RowSpool {
+ public:
+  RowSpool() : file_(std::tmpfile()) {}
+  ~RowSpool() {
+    if (file_) std::fclose(file_);
+  }
+  RowSpool(const RowSpool&) = delete;
+  RowSpool& operator=(const RowSpool&) = delete;
+
+  bool write(const SQLTools::ParameterRow& values) {
+    if (!file_) return false;
+    for (const auto& value : values) {
+      std::int32_t length = value ? static_cast<std::int32_t>(value->size()) : -1;
+      if (std::fwrite(&length, sizeof length, 1, file_) != 1) return false;
+      if (value && !value->empty() && std::fwrite(value->data(), value->size(), 1, file_) != 1) return false;
+    }
+    return true;
+  }
+
+  bool rewind() { return file_ && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0; }
+
+  // The next row into values (sized to the columns); false at the end.
+  bool read(SQLTools::ParameterRow& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::int32_t length = 0;
+      if (std::fread(&length, sizeof length, 1, file_) != 1) return false;
+      if (length < 0) {
+        values[i].reset();
+        continue;
+      }
+      values[i].emplace(static_cast<std::size_t>(length), '\0');
+      if (length > 0 && std::fread(values[i]->data(), static_cast<std::size_t>(length), 1, file_) != 1) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+namespace {
+
 std::string place(const QuotaImportResult& result) {
   return "Excel 文件第 " + std::to_string(result.row) + " 行第 " + std::to_string(result.column) + " 列（" +
          columnLetters(result.column) + " 列）";
@@ -273,15 +321,28 @@ QuotaImportResult QuotaTables::checkColumns(const TextList& titles, const TextLi
 }
 
 QuotaImportResult QuotaTables::check(const TextList& titles, const TextList& kinds, const std::string& workbookPath) {
+  return checkInto(titles, kinds, workbookPath, nullptr);
+}
+
+QuotaImportResult QuotaTables::checkInto(const TextList& titles, const TextList& kinds, const std::string& workbookPath,
+                                         RowSpool* spool) {
   QuotaImportResult result = checkColumns(titles, kinds);
   if (!result.ok()) return result;
   SheetCheck sheet(titles, kinds);
+  SQLTools::ParameterRow values;
+  bool spooled = true;
   result.workbook = readWorkbook(workbookPath, [&](long row, TextList& cells) {
-    bool more = sheet.take(row, cells, result);
-    if (more) ++result.rows;
-    return more;
+    bool first = !sheet.titlesSeen();
+    if (!sheet.take(row, cells, result)) return false;
+    ++result.rows;
+    if (spool && !first) {
+      sheet.values(cells, values);
+      spooled = spool->write(values);
+    }
+    return spooled;
   });
   if (!result.ok()) return result;
+  if (!spooled) result.status = QuotaImportStatus::DatabaseFailed;
   if (!result.workbook.ok()) {
     result.status = QuotaImportStatus::WorkbookFailed;
   } else if (!sheet.titlesSeen()) {
@@ -292,7 +353,7 @@ QuotaImportResult QuotaTables::check(const TextList& titles, const TextList& kin
 }
 
 QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::string& table, const TextList& titles,
-                                          const std::string& workbookPath) {
+                                          RowSpool& spool, const TextList& after) {
   TextList names, marks;
   for (const std::string& title : titles) {
     names.push_back(columnName(title));
@@ -300,24 +361,16 @@ QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::str
   }
   std::string sql = "insert into " + table + " (" + joined(names, ",") + ") values (" + joined(marks, ",") + ")";
   QuotaImportResult result;
-  TextList kinds(titles.size(), "char");  // already checked: only the values are wanted here
-  SheetCheck sheet(titles, kinds);
-  bool stored = db_.executeRows(before, sql, [&](const SQLTools::RowRunner& run) {
-    SQLTools::ParameterRow values;
-    bool pastTitles = false;
-    WorkbookResult read = readWorkbook(workbookPath, [&](long, TextList& cells) {
-      if (!pastTitles) {
-        pastTitles = true;
-        return true;
-      }
-      sheet.values(cells, values);
+  auto produce = [&](const SQLTools::RowRunner& run) {
+    if (!spool.rewind()) return false;
+    SQLTools::ParameterRow values(titles.size());
+    while (spool.read(values)) {
       if (!run(values)) return false;
       ++result.rows;
-      return true;
-    });
-    return read.ok();
-  });
-  if (!stored) {
+    }
+    return true;
+  };
+  if (!db_.executeRows(before, sql, produce, after)) {
     result.status = QuotaImportStatus::DatabaseFailed;
     result.text = table;
   }
@@ -328,7 +381,8 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
                                                 const TextList& kinds, const std::string& workbookPath) {
   QuotaImportResult result = checkName(table, false);
   if (!result.ok()) return result;
-  result = check(titles, kinds, workbookPath);
+  RowSpool spool;
+  result = checkInto(titles, kinds, workbookPath, &spool);
   if (!result.ok()) return result;
   long checkedRows = result.rows;
 
@@ -348,18 +402,23 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
     }
     if (i + kValueColumns < titles.size()) keys.push_back(name);
   }
+  std::string key = "alter table " + table + " \n" + " add constraint pk_" + table + " primary key (" +
+                    joined(keys, ",") + ")\n";
   ddl.push_back(create);
-  ddl.push_back("alter table " + table + " \n" + " add constraint pk_" + table + " primary key (" + joined(keys, ",") +
-                ")\n");
+  ddl.push_back(key);
   // Dropping the old table and making the new one commit together: when the
-  // engine refuses the new layout, the old table and its dictionary stay.
+  // engine refuses the new layout (its key, say), the old table and its
+  // dictionary stay.
   if (!db_.executeBatch(ddl)) {
     result.status = QuotaImportStatus::DatabaseFailed;
     result.text = table;
     return result;
   }
   // The engine takes rows only into a table whose creation has committed.
-  result = insertRows({}, table, titles, workbookPath);
+  // The key is set aside while the rows go in and comes back in their
+  // transaction: its index is built once from all rows instead of growing
+  // row by row.
+  result = insertRows({"alter table " + table + " drop constraint pk_" + table}, table, titles, spool, {key});
   if (result.ok() && result.rows != checkedRows) result.status = QuotaImportStatus::DatabaseFailed;
   return result;
 }
@@ -380,10 +439,11 @@ QuotaImportResult QuotaTables::importRows(const std::string& table, const TextLi
       return result;
     }
   }
-  result = check(titles, kinds, workbookPath);
+  RowSpool spool;
+  result = checkInto(titles, kinds, workbookPath, &spool);
   if (!result.ok()) return result;
   // The old rows go in the same transaction as the new ones come.
-  return insertRows({"delete from " + table}, table, titles, workbookPath);
+  return insertRows({"delete from " + table}, table, titles, spool);
 }
 
 }  // namespace qw

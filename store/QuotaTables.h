@@ -73,8 +73,11 @@ class QuotaTables {
   bool tableExists(const std::string& table);
   QuotaImportResult checkName(const std::string& table, bool mustExist);
   QuotaImportResult checkColumns(const TextList& titles, const TextList& kinds);
+  class RowSpool;
+  QuotaImportResult checkInto(const TextList& titles, const TextList& kinds, const std::string& workbookPath,
+                              RowSpool* spool);
   QuotaImportResult insertRows(const TextList& before, const std::string& table, const TextList& titles,
-                               const std::string& workbookPath);
+                               RowSpool& spool, const TextList& after = {});
 
   SQLTools& db_;
 };

@@ -94,12 +94,12 @@ bool SQLTools::executeCounted(const std::vector<CountedStatement>& statements) {
   });
 }
 
-bool SQLTools::executeRows(const TextList& statements, const std::string& sql,
-                           const std::function<bool(const RowRunner&)>& produce) {
+bool SQLTools::executeRows(const TextList& before, const std::string& sql,
+                           const std::function<bool(const RowRunner&)>& produce, const TextList& after) {
   return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
     std::string refusal;
     try {
-      for (const auto& statement : statements) transaction.execute(statement);
+      for (const auto& statement : before) transaction.execute(statement);
       auto prepared = transaction.prepare(sql);
       bool whole = produce([&](const ParameterRow& values) {
         try {
@@ -113,6 +113,7 @@ bool SQLTools::executeRows(const TextList& statements, const std::string& sql,
       if (!refusal.empty()) throw fb::DbError(refusal);
       if (!whole) throw std::runtime_error("the rows were given up");
       prepared.reset();
+      for (const auto& statement : after) transaction.execute(statement);
       transaction.commit();
     } catch (const fb::DbError& error) {
       log_.output("数据库批量操作错误", error.what());

@@ -56,15 +56,15 @@ class SQLTools {
   // never changes two, nor reports success when it found none.
   bool executeCounted(const std::vector<CountedStatement>& statements);
   // One statement prepared once and run for many rows of values bound as
-  // parameters: the statements first, then sql once for every row that
-  // produce hands to its runner, all in one transaction. The runner answers
-  // false when the engine refuses a row; produce answers false to give up.
-  // Anything short of a whole run is rolled back and the engine's reason
-  // logged as for a failed batch.
+  // parameters: the statements before, then sql once for every row that
+  // produce hands to its runner, then the statements after, all in one
+  // transaction. The runner answers false when the engine refuses a row;
+  // produce answers false to give up. Anything short of a whole run is
+  // rolled back and the engine's reason logged as for a failed batch.
   using ParameterRow = std::vector<std::optional<std::string>>;
   using RowRunner = std::function<bool(const ParameterRow&)>;
-  bool executeRows(const TextList& statements, const std::string& sql,
-                   const std::function<bool(const RowRunner&)>& produce);
+  bool executeRows(const TextList& before, const std::string& sql,
+                   const std::function<bool(const RowRunner&)>& produce, const TextList& after = {});
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
   TextList getColumnValues(const std::string& sql);

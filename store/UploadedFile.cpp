@@ -8,8 +8,8 @@ std::string uploadedFile(const std::string& workingDirectory, const std::string&
   std::string prefix = std::string(kUploadFolder) + "/";
   if (path.compare(0, prefix.size(), prefix) != 0) return "";
   std::string name = path.substr(prefix.size());
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-    return "";
+  // Names beginning with a dot are files still being received.
+  if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return "";
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path folder = fs::path(workingDirectory) / kUploadFolder;

@@ -16,6 +16,7 @@ TEST(UploadedFile, OnlyFilesOfTheUploadsFolderAreAccepted) {
   TestDir work, elsewhere;
   fs::create_directories(work.path() + "/uploads/inner");
   writeBytes(work.path() + "/uploads/ab12.xlsx", "x");
+  writeBytes(work.path() + "/uploads/.cd34.xlsx.part", "x");
   writeBytes(work.path() + "/uploads/inner/c.csv", "x");
   writeBytes(work.path() + "/DE.FDB", "x");
   writeBytes(elsewhere.path() + "/secret.csv", "x");
@@ -31,6 +32,7 @@ TEST(UploadedFile, OnlyFilesOfTheUploadsFolderAreAccepted) {
       "uploads/inner/c.csv",
       "uploads/../DE.FDB",
       "uploads/..",
+      "uploads/.cd34.xlsx.part",
       "uploads/link.csv",
       "uploads/inside-link.xlsx",
       "./uploads/ab12.xlsx",
