@@ -15,7 +15,8 @@
 // kBeanOrder (Routes.cpp). The methods of a bean live in the Routes file of
 // the folder that owns the bean: RoutesShell.cpp (Login, LB, SQLTools
 // backup lists and XML texts, session, budget-run selector), RoutesQuota.cpp
-// (DeCustom, XmlWorkFlow), RoutesRegisters.cpp (gc, zt, jfdw, yfdw, DJJC);
+// (DeCustom, XmlWorkFlow), RoutesRegisters.cpp (gc, zt, jfdw, yfdw, DJJC),
+// RoutesWorkbooks.cpp (SQLTools workbook titles and listing exports);
 // later folders (budget items, batch entry, reports, maintenance) get a
 // Routes file of their own. A bean may get methods from more than one file
 // (the SQLTools and YsFy methods come from several folders). Each file has

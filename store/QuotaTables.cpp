@@ -1,5 +1,7 @@
 #include "store/QuotaTables.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -218,6 +220,10 @@ class QuotaTables::RowSpool {
 
 namespace {
 
+// What the reading of a large workbook held goes back to the system before
+// the engine sorts the rows for their key, so the two never add up.
+void releaseReadingMemory() { malloc_trim(0); }
+
 std::string place(const QuotaImportResult& result) {
   return "Excel 文件第 " + std::to_string(result.row) + " 行第 " + std::to_string(result.column) + " 列（" +
          columnLetters(result.column) + " 列）";
@@ -265,7 +271,7 @@ std::string quotaImportMessage(const QuotaImportResult& result) {
       return "Excel 文件第 " + std::to_string(result.row) + " 行与第 " + std::to_string(result.firstRow) +
              " 行的关键字列（最后 4 列之前的各列）完全相同，请检查。";
     case QuotaImportStatus::DatabaseFailed:
-      return "定额数据没有保存，原有数据保持不变，请检查。";
+      return "定额数据没有保存成功，请检查 Excel 文件后重新导入。";
   }
   return "";
 }
@@ -383,6 +389,7 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
   if (!result.ok()) return result;
   RowSpool spool;
   result = checkInto(titles, kinds, workbookPath, &spool);
+  releaseReadingMemory();
   if (!result.ok()) return result;
   long checkedRows = result.rows;
 
@@ -441,6 +448,7 @@ QuotaImportResult QuotaTables::importRows(const std::string& table, const TextLi
   }
   RowSpool spool;
   result = checkInto(titles, kinds, workbookPath, &spool);
+  releaseReadingMemory();
   if (!result.ok()) return result;
   // The old rows go in the same transaction as the new ones come.
   return insertRows({"delete from " + table}, table, titles, spool);
