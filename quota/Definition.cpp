@@ -1,5 +1,7 @@
 #include "quota/Definition.h"
 
+#include "store/TextTools.h"
+
 namespace qw {
 
 namespace {
@@ -137,5 +139,7 @@ bool isReadableDefinition(const std::string& text) {
 std::string definitionCode(const std::string& prefix, const std::string& itemCode) {
   return prefix + (itemCode.size() > 3 ? itemCode.substr(3) : "");
 }
+
+std::string quotaColumn(const std::string& title) { return "F" + md5Key(title); }
 
 }  // namespace qw

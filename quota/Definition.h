@@ -95,6 +95,9 @@ constexpr int kDeepestDefinitionLevel = 8;
 // The code of the definition that prices a tree item: "DJ" (fees) or "GZ"
 // (workloads) followed by the item's code from its fourth character.
 std::string definitionCode(const std::string& prefix, const std::string& itemCode);
+// The column of a quota table that holds the field titled title: "F" + the
+// MD5 characters of the title.
+std::string quotaColumn(const std::string& title);
 
 struct Definition {
   std::string treeType = kTreeBase;

@@ -1,5 +1,7 @@
 #include "quota/DefinitionWriter.h"
 
+#include <set>
+
 #include "store/TextTools.h"
 
 namespace qw {
@@ -158,19 +160,23 @@ std::string DefinitionWriter::sumFields(const Definition& definition) {
   return text;
 }
 
-void DefinitionWriter::recordFieldFlags(const std::vector<TableField>& fields) {
+TextList DefinitionWriter::fieldFlagInserts(const std::vector<TableField>& fields) {
+  TextList inserts;
+  std::set<std::string> seen;
   for (const TableField& field : fields) {
     std::string name = trim(field.name);
+    if (!seen.insert(name).second) continue;
     ResultTable known = quota_.query("select name from b_de_dic where name=" + sqlQuote(name));
     if (known.size() > 1) continue;
-    quota_.execute("insert into b_de_dic values (" + sqlQuote(name) + "," + sqlQuote(field.type) + "," +
-                   sqlQuote(field.isList) + ")");
+    inserts.push_back("insert into b_de_dic values (" + sqlQuote(name) + "," + sqlQuote(field.type) + "," +
+                      sqlQuote(field.isList) + ")");
   }
+  return inserts;
 }
 
-bool DefinitionWriter::save(const DefinitionRow& row, const Definition& definition) {
-  if (definition.treeType == kTreeBase) recordFieldFlags(definition.tableFields);
+bool DefinitionWriter::save(const DefinitionRow& row, const Definition& definition, const TextList& followUp) {
   TextList statements;
+  if (definition.treeType == kTreeBase) statements = fieldFlagInserts(definition.tableFields);
   ResultTable existing = quota_.query("select filename from b_xml where filename=" + sqlQuote(row.code));
   if (existing.size() > 1) statements.push_back("delete from b_xml where filename=" + sqlQuote(row.code));
   std::string values = sqlQuote(row.code) + "," + sqlQuote(row.gcAll) + "," + sqlQuote(row.bz) + "," +
@@ -180,8 +186,10 @@ bool DefinitionWriter::save(const DefinitionRow& row, const Definition& definiti
   else
     statements.push_back("insert into b_xml (filename,gc_all,bz,sum_fields,gcdm,tree_type,menu_type) values (" +
                          values + "," + sqlQuote(row.menuType) + ")");
-  // The row and its document are stored together, so a failure keeps the
-  // previous definition whole.
+  statements.insert(statements.end(), followUp.begin(), followUp.end());
+  // The row, its document, the list flags of its fields and the follow-up
+  // statements are stored together, so a failure keeps the previous
+  // definition whole.
   return quota_.executeBatch(statements, {{"b_xml", row.code, buildDocument(definition)}});
 }
 

@@ -30,11 +30,14 @@ class DefinitionWriter {
 
   // Replaces the row and writes the document. The old row is removed and the
   // new one inserted in one transaction, so a failed insert keeps the old
-  // definition. Base definitions also record their fields' list flags.
-  bool save(const DefinitionRow& row, const Definition& definition);
+  // definition. Base definitions also record their fields' list flags; the
+  // follow-up statements (the numbering of rate rows) run in the same
+  // transaction after the row is in place.
+  bool save(const DefinitionRow& row, const Definition& definition, const TextList& followUp = {});
 
  private:
-  void recordFieldFlags(const std::vector<TableField>& fields);
+  // Inserts of the b_de_dic rows of fields that have none yet.
+  TextList fieldFlagInserts(const std::vector<TableField>& fields);
 
   SQLTools& quota_;
 };

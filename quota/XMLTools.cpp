@@ -161,6 +161,14 @@ void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const {
   });
 }
 
+void XMLTools::forEachLeafOf(XmlNode item, const std::function<void(XmlNode)>& visit) {
+  bool leaf = !item.find_child([](XmlNode n) { return n.type() == pugi::node_element; });
+  if (leaf)
+    visit(item);
+  else
+    walkItems(item, visit, true);
+}
+
 std::string XMLTools::optionsAll() const {
   std::string options;
   forEachItem([&](XmlNode item) { options += optionTag(getAttr(item, "dm"), pathOf(item)); });

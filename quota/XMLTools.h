@@ -67,6 +67,8 @@ class XMLTools {
   // are items without element children.
   void forEachItem(const std::function<void(XmlNode)>& visit) const;
   void forEachLeaf(const std::function<void(XmlNode)>& visit) const;
+  // The leaves at and below one item: the item itself when it has no children.
+  static void forEachLeafOf(XmlNode item, const std::function<void(XmlNode)>& visit);
   std::string optionsAll() const;
   std::string optionsLeaves() const;
   std::string optionsChildren(const std::string& code) const;

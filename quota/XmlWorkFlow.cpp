@@ -23,8 +23,6 @@ constexpr const char* kQueryFailed = "getSelect err .....";
 // the three surcharges.
 constexpr const char* kOutputTitles[] = {"定额编号", "定额单位", "冬季施工", "夜间施工", "干扰施工"};
 
-std::string quotaColumn(const std::string& title) { return "F" + md5Key(title); }
-
 std::string withoutTrailingAnd(const std::string& condition) {
   return condition.size() >= 5 ? condition.substr(0, condition.size() - 5) : "";
 }

@@ -110,4 +110,20 @@ Decimal formula::compute(const std::string& type, const TextList& parameters, st
   return result;
 }
 
+std::string formulaTypeLabel(const std::string& type) {
+  static const std::map<std::string, std::string> labels = {
+      {"1", "1 返回参数值"},
+      {"2", "2 平均插入法"},
+      {"3", "3 区段取值，区段外按步长递增"},
+      {"4", "4 区段取值，区段外按求出的步长递增"},
+      {"5", "5 区段取值，含条件下限"},
+      {"6", "6 区段取值（含上限），区段外按步长(=输入-结束)取整后递增"},
+      {"7", "7 区段取值，含条件上限"},
+      {"8", "8 区段取值，区段外按步长取整后递增"},
+      {"9", "9 区段外按多步长递增"},
+      {"10", "10 区段取值（含下限），区段外按步长(=输入-结束)取整后递增"}};
+  auto label = labels.find(type);
+  return label == labels.end() ? "" : label->second;
+}
+
 }  // namespace qw

@@ -23,6 +23,10 @@ class formula {
   Decimal compute(const std::string& type, const TextList& parameters, std::string& note) const;
 };
 
+// The label a definition's rule summary shows for a formula type ("1 返回参数值"
+// for "1"); empty for a text that names no type.
+std::string formulaTypeLabel(const std::string& type);
+
 constexpr const char* kShortParameterList = "公式参数不足，缺少的参数按零计算。";
 constexpr const char* kZeroStepSize = "公式的步长为零，区段外不再递增。";
 

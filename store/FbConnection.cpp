@@ -190,7 +190,8 @@ Transaction::~Transaction() {
 
 // A select runs too: its cursor is opened and closed again, so a select in
 // a statement list succeeds as any other statement does.
-void Transaction::execute(const std::string& sql) {
+std::uint64_t Transaction::execute(const std::string& sql) {
+  std::uint64_t changed = 0;
   guarded([&](ThrowStatusWrapper* status) {
     IStatement* statement = connection_.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
     try {
@@ -206,6 +207,7 @@ void Transaction::execute(const std::string& sql) {
         }
       } else {
         statement->execute(status, transaction_, nullptr, nullptr, nullptr, nullptr);
+        changed = statement->getAffectedRecords(status);
       }
       statement->free(status);
     } catch (...) {
@@ -213,6 +215,7 @@ void Transaction::execute(const std::string& sql) {
       throw;
     }
   });
+  return changed;
 }
 
 void Transaction::query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,

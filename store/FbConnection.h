@@ -80,7 +80,8 @@ class Transaction {
   Transaction(Connection& connection, Firebird::ITransaction* transaction);
   ~Transaction();
 
-  void execute(const std::string& sql);
+  // Runs one statement; the number of rows it inserted, updated or deleted.
+  std::uint64_t execute(const std::string& sql);
   // Runs a query; onHeader gets the columns, onRow each row as value texts
   // until it answers false.
   void query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,

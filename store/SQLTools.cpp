@@ -86,6 +86,17 @@ bool SQLTools::writeAll(const TextList& statements, const std::vector<XmlWrite>&
   });
 }
 
+bool SQLTools::executeCounted(const std::vector<CountedStatement>& statements) {
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    for (const CountedStatement& statement : statements) {
+      std::uint64_t changed = transaction.execute(statement.sql);
+      if (statement.expectedRows >= 0 && changed != static_cast<std::uint64_t>(statement.expectedRows))
+        throw fb::DbError("the statement changed another number of rows than expected");
+    }
+    transaction.commit();
+  });
+}
+
 bool SQLTools::executeRows(const TextList& before, const std::string& sql,
                            const std::function<bool(const RowRunner&)>& produce, const TextList& after) {
   return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {

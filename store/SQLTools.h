@@ -46,6 +46,16 @@ class SQLTools {
   // that spans rows and their documents is stored whole or not at all. A
   // document for a row that does not exist fails the whole change.
   bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
+  // A statement and the number of rows it must change (any number when
+  // negative).
+  struct CountedStatement {
+    std::string sql;
+    long expectedRows = -1;
+  };
+  // The statements in one transaction, committed only when each counted
+  // statement changed exactly its number of rows: an edit meant for one row
+  // never changes two, nor reports success when it found none.
+  bool executeCounted(const std::vector<CountedStatement>& statements);
   // One statement prepared once and run for many rows of values bound as
   // parameters: the statements before, then sql once for every row that
   // produce hands to its runner, then the statements after, all in one

@@ -39,6 +39,8 @@ test("every main menu entry loads its page into the work frame", async () => {
   ]);
   const expected = {
     造价定额维护: "dem.htm",
+    定额规则查询: "de_tree_select.htm",
+    定额数据查询: "de_data_select.htm",
     工程预算管理: "ysm.htm",
     基础数据维护: "base.htm",
     数据备份恢复: "dbbak.htm",

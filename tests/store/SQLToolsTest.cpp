@@ -109,6 +109,21 @@ TEST_F(SQLToolsTest, BatchIsAllOrNothingAndLogsTheEngineError) {
   EXPECT_EQ(db().getValue("select count(*) from t_values"), "2");
 }
 
+TEST_F(SQLToolsTest, CountedBatchCommitsOnlyWhenEveryCountHolds) {
+  run("insert into t_values (pos) values (1)");
+  run("insert into t_values (pos) values (2)");
+  run("insert into t_values (pos) values (2)");
+  const std::string count = "select count(*) from t_values";
+  EXPECT_FALSE(db().executeCounted({{"delete from t_values where pos=2", 1}})) << "two rows, one expected";
+  EXPECT_FALSE(db().executeCounted({{"delete from t_values where pos=1", 1}, {"delete from t_values where pos=9", 1}}))
+      << "the second finds nothing, so the first is undone";
+  EXPECT_EQ(db().getValue(count), "3");
+  EXPECT_TRUE(db().executeCounted({{"delete from t_values where pos=1", 1}, {"insert into t_values (pos) values (7)", 1},
+                                   {"update t_values set pos=3 where pos=2", -1}}));
+  EXPECT_EQ(db().getColumnAll("select pos from t_values order by pos"), (TextList{"", "3", "3", "7"}));
+  EXPECT_FALSE(db().executeCounted({{"delete from no_such_table", -1}}));
+}
+
 TEST_F(SQLToolsTest, ExecuteReportsFailureAndCommitsSuccess) {
   EXPECT_FALSE(db().execute("insert into t_values (pos) values ('not a number')"));
   EXPECT_FALSE(db().execute("this is not sql"));
