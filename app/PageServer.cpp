@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/PageResources.h"
+#include "app/Uploads.h"
 #include "bridge/BridgeJson.h"
 #include "store/TextTools.h"
 
@@ -141,6 +142,7 @@ void PageServer::registerRoutes() {
   });
   server_->Post("/bridge", [this](const httplib::Request& q, httplib::Response& r) { serveBridge(q, r); });
   server_->Post("/capture", [this](const httplib::Request& q, httplib::Response& r) { serveCapture(q, r); });
+  addUploadRoute(*server_, bridge_.workingDirectory());
   server_->Post("/closeWindow", [this](const httplib::Request&, httplib::Response& r) { serveCloseWindow(r); });
   server_->Post("/help", [](const httplib::Request&, httplib::Response& r) {
     BridgeAnswer answer;
@@ -152,18 +154,22 @@ void PageServer::registerRoutes() {
 }
 
 // Reports and exports are written into the working directory and shown in a
-// new window at "files/" + their name; only plain HTML file names are served.
+// new window at "files/" + their name; only plain HTML file names and the
+// workbooks saved beside exports (.xlsx) are served.
 void PageServer::serveWorkFile(const std::string& name, httplib::Response& response) {
   std::string extension = lowerCase(std::filesystem::path(name).extension().string());
   std::string path = bridge_.workingDirectory() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
-      (extension != ".htm" && extension != ".html") || !std::filesystem::is_regular_file(path)) {
+      (extension != ".htm" && extension != ".html" && extension != ".xlsx") ||
+      !std::filesystem::is_regular_file(path)) {
     response.status = 404;
     response.set_content("Not found", "text/plain; charset=utf-8");
     return;
   }
   std::ifstream file(path, std::ios::binary);
-  response.set_content(std::string(std::istreambuf_iterator<char>(file), {}), "text/html; charset=utf-8");
+  response.set_content(std::string(std::istreambuf_iterator<char>(file), {}),
+                       extension == ".xlsx" ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                                            : "text/html; charset=utf-8");
 }
 
 void PageServer::servePage(const httplib::Request& request, httplib::Response& response) {

@@ -78,6 +78,7 @@ const RouteTable& routeTable() {
     addShellRoutes(built);
     addQuotaRoutes(built);
     addRegisterRoutes(built);
+    addWorkbookRoutes(built);
     return built;
   }();
   return table;

@@ -407,6 +407,81 @@ void Transaction::executeWithBlob(const std::string& sql, const std::string& tex
   });
 }
 
+std::unique_ptr<PreparedStatement> Transaction::prepare(const std::string& sql) {
+  return std::make_unique<PreparedStatement>(connection_.attachment(), transaction_, sql);
+}
+
+namespace {
+
+constexpr unsigned kUtf8CharSet = 4;
+constexpr unsigned kNumberTextLength = 64;
+
+}  // namespace
+
+PreparedStatement::PreparedStatement(IAttachment* attachment, ITransaction* transaction, const std::string& sql)
+    : transaction_(transaction) {
+  guarded([&](ThrowStatusWrapper* status) {
+    statement_ = attachment->prepare(status, transaction, 0, sql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata* declared = nullptr;
+    IMetadataBuilder* builder = nullptr;
+    try {
+      declared = statement_->getInputMetadata(status);
+      builder = declared->getBuilder(status);
+      unsigned count = declared->getCount(status);
+      for (unsigned i = 0; i < count; ++i) {
+        unsigned type = declared->getType(status, i) & ~1u;
+        if (type == SQL_BLOB) throw DbError("a BLOB parameter cannot be bound as text");
+        bool text = type == SQL_TEXT || type == SQL_VARYING;
+        builder->setType(status, i, SQL_VARYING + 1);
+        builder->setLength(status, i, text ? declared->getLength(status, i) : kNumberTextLength);
+        builder->setCharSet(status, i, kUtf8CharSet);
+        builder->setScale(status, i, 0);
+      }
+      input_ = builder->getMetadata(status);
+      builder->release();
+      builder = nullptr;
+      declared->release();
+      declared = nullptr;
+      slots_.resize(count);
+      for (unsigned i = 0; i < count; ++i)
+        slots_[i] = Slot{input_->getOffset(status, i), input_->getNullOffset(status, i), input_->getLength(status, i)};
+      message_.assign(input_->getMessageLength(status), 0);
+    } catch (...) {
+      if (builder) builder->release();
+      if (declared) declared->release();
+      throw;
+    }
+  });
+}
+
+PreparedStatement::~PreparedStatement() {
+  if (input_) input_->release();
+  if (!statement_) return;
+  try {
+    guarded([&](ThrowStatusWrapper* status) { statement_->free(status); });
+  } catch (const DbError&) {
+    statement_->release();
+  }
+}
+
+void PreparedStatement::execute(const std::vector<std::optional<std::string>>& values) {
+  if (values.size() != slots_.size()) throw DbError("the statement needs " + std::to_string(slots_.size()) + " values");
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& slot = slots_[i];
+    short isNull = values[i] ? 0 : -1;
+    std::memcpy(message_.data() + slot.nullOffset, &isNull, sizeof isNull);
+    if (!values[i]) continue;
+    const std::string& value = *values[i];
+    if (value.size() > slot.length) throw DbError("value " + std::to_string(i + 1) + " is too long");
+    auto length = static_cast<unsigned short>(value.size());
+    std::memcpy(message_.data() + slot.offset, &length, sizeof length);
+    std::memcpy(message_.data() + slot.offset + sizeof length, value.data(), value.size());
+  }
+  guarded([&](ThrowStatusWrapper* status) {
+    statement_->execute(status, transaction_, input_, message_.data(), nullptr, nullptr);
+  });
+}
+
 void Transaction::commit() {
   guarded([&](ThrowStatusWrapper* status) { transaction_->commit(status); });
   transaction_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,7 @@ class IAttachment;
 class ITransaction;
 class IStatement;
 class ThrowStatusWrapper;
+class IMessageMetadata;
 }  // namespace Firebird
 
 namespace qw::fb {
@@ -35,6 +38,7 @@ struct Column {
 };
 
 class Transaction;
+class PreparedStatement;
 
 // Statements that change data run read-write with snapshot isolation; pure
 // reads run read-only and read-committed, which the engine starts and ends
@@ -82,6 +86,8 @@ class Transaction {
              const std::function<bool(TextList&&)>& onRow);
   // Runs a statement with one parameter, bound as a text BLOB.
   void executeWithBlob(const std::string& sql, const std::string& text);
+  // Prepares a statement once, to be run for many rows of parameters.
+  std::unique_ptr<PreparedStatement> prepare(const std::string& sql);
   void commit();
   void rollback();
 
@@ -90,6 +96,35 @@ class Transaction {
 
   Connection& connection_;
   Firebird::ITransaction* transaction_ = nullptr;
+};
+
+// A statement with parameters, prepared once and run for many rows of
+// values. Every parameter is bound as UTF8 text, which the engine converts to
+// the type of its column, so values never become part of the statement; an
+// absent value binds NULL. Lives no longer than its transaction.
+class PreparedStatement {
+ public:
+  PreparedStatement(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, const std::string& sql);
+  ~PreparedStatement();
+  PreparedStatement(const PreparedStatement&) = delete;
+  PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+  std::size_t parameterCount() const { return slots_.size(); }
+  // Throws DbError when the values do not fit or the engine refuses them.
+  void execute(const std::vector<std::optional<std::string>>& values);
+
+ private:
+  struct Slot {
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned length = 0;
+  };
+
+  Firebird::ITransaction* transaction_ = nullptr;
+  Firebird::IStatement* statement_ = nullptr;
+  Firebird::IMessageMetadata* input_ = nullptr;
+  std::vector<Slot> slots_;
+  std::vector<unsigned char> message_;
 };
 
 }  // namespace qw::fb

@@ -83,6 +83,33 @@ bool SQLTools::writeAll(const TextList& statements, const std::vector<XmlWrite>&
   });
 }
 
+bool SQLTools::executeRows(const TextList& statements, const std::string& sql,
+                           const std::function<bool(const RowRunner&)>& produce) {
+  return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
+    std::string refusal;
+    try {
+      for (const auto& statement : statements) transaction.execute(statement);
+      auto prepared = transaction.prepare(sql);
+      bool whole = produce([&](const ParameterRow& values) {
+        try {
+          prepared->execute(values);
+          return true;
+        } catch (const fb::DbError& error) {
+          refusal = error.what();
+          return false;
+        }
+      });
+      if (!refusal.empty()) throw fb::DbError(refusal);
+      if (!whole) throw std::runtime_error("the rows were given up");
+      prepared.reset();
+      transaction.commit();
+    } catch (const fb::DbError& error) {
+      log_.output("数据库批量操作错误", error.what());
+      throw;
+    }
+  });
+}
+
 std::string SQLTools::getValue(const std::string& sql) {
   std::string value;
   bool done = inTransaction(connection_.get(), [&](fb::Transaction& transaction) {

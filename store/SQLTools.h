@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "store/Log.h"
@@ -42,6 +45,16 @@ class SQLTools {
   // The statements and then the XML writes, all in one transaction: a change
   // that spans rows and their documents is stored whole or not at all.
   bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
+  // One statement prepared once and run for many rows of values bound as
+  // parameters: the statements first, then sql once for every row that
+  // produce hands to its runner, all in one transaction. The runner answers
+  // false when the engine refuses a row; produce answers false to give up.
+  // Anything short of a whole run is rolled back and the engine's reason
+  // logged as for a failed batch.
+  using ParameterRow = std::vector<std::optional<std::string>>;
+  using RowRunner = std::function<bool(const ParameterRow&)>;
+  bool executeRows(const TextList& statements, const std::string& sql,
+                   const std::function<bool(const RowRunner&)>& produce);
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
   TextList getColumnValues(const std::string& sql);
