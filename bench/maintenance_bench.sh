@@ -61,6 +61,9 @@ measure() {  # title ours gbak fbsvcmgr; rounds alternate which runs first
 }
 
 measure "backup of DE.FDB" oursBackup gbakBackup svcBackup
+for file in ours gbak svc; do
+  ls -l "$WORK/$file.fbk" | awk -v name="$file" '{ printf "backup file of %s: %d bytes\n", name, $5 }'
+done
 measure "restore into DE.FDB" oursRestore gbakRestore svcRestore
 echo "rows of the quota table after the program's last restore:"
 echo "select count(*) from $CODE;" | isql-fb -q -ch UTF8 "$DB"
