@@ -1,13 +1,18 @@
-// make_quota_fixture DIR: prepares the databases of a working directory with one
-// priced quota definition, for browser tests of the quota pages. Run it before
-// the program starts on DIR (the embedded engine locks the files).
+// make_quota_fixture DIR [ROWS]: prepares the databases of a working directory
+// with one priced quota definition, for browser tests of the quota pages and
+// for benchmarks. Run it before the program starts on DIR (the embedded
+// engine locks the files). With ROWS the quota table holds that many rows:
+// the six priced ones and generated materials after them.
 //
 // The engineering tree gets 1.装饰工程 > 2.地面; the floor definition looks up
 // 单价 by 材质 (equal) and 面积 (value range 10, 20, 30), interpolates (formula
 // type 2), multiplies by 1.2 in winter (冬季 = 是) and by the workload 房间数,
 // and divides by the workload 间距.
 // Prints the definition code.
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "quota/DefinitionWriter.h"
 #include "store/Schema.h"
@@ -35,7 +40,19 @@ Definition floorDefinition() {
   return definition;
 }
 
-bool prepare(const std::string& dir, std::string& code) {
+std::vector<TextList> floorRows(long rowCount) {
+  std::vector<TextList> rows = {{"木", "10", "100", "A-10", "平方米", ""}, {"木", "20", "150", "A-20", "平方米", ""},
+                                {"木", "30", "220", "A-30", "平方米", ""}, {"石", "10", "300", "B-10", "平方米", ""},
+                                {"石", "20", "320", "B-20", "平方米", ""}, {"石", "30", "360", "B-30", "平方米", ""}};
+  for (long i = 0; static_cast<long>(rows.size()) < rowCount; ++i) {
+    std::string number = std::to_string(i);
+    rows.push_back({"材料" + std::to_string(i / 1000), std::to_string(i % 1000 + 1), std::to_string(100 + i % 500),
+                    "G-" + number, "平方米", "生成的定额行 " + number});
+  }
+  return rows;
+}
+
+bool prepare(const std::string& dir, long rowCount, std::string& code) {
   std::string error;
   if (!ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) ||
       !ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error)) {
@@ -51,12 +68,7 @@ bool prepare(const std::string& dir, std::string& code) {
   bool table = test::createQuotaTable(quota, code,
                                       {{"材质", "char"}, {"面积", "num"}, {"单价", "num"},
                                        {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
-                                      {{"木", "10", "100", "A-10", "平方米", ""},
-                                       {"木", "20", "150", "A-20", "平方米", ""},
-                                       {"木", "30", "220", "A-30", "平方米", ""},
-                                       {"石", "10", "300", "B-10", "平方米", ""},
-                                       {"石", "20", "320", "B-20", "平方米", ""},
-                                       {"石", "30", "360", "B-30", "平方米", ""}});
+                                      floorRows(rowCount));
   DefinitionRow row{code, gc.path(floor), "地面铺装", floor, "singe"};
   return table && DefinitionWriter(quota).save(row, floorDefinition());
 }
@@ -64,12 +76,13 @@ bool prepare(const std::string& dir, std::string& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_quota_fixture DIR\n";
+  long rowCount = argc == 3 ? std::atol(argv[2]) : 0;
+  if (argc < 2 || argc > 3 || (argc == 3 && rowCount <= 0)) {
+    std::cerr << "usage: make_quota_fixture DIR [ROWS]\n";
     return 2;
   }
   std::string code;
-  if (!prepare(argv[1], code)) {
+  if (!prepare(argv[1], rowCount, code)) {
     std::cerr << "the quota fixture could not be written\n";
     return 1;
   }

@@ -79,6 +79,7 @@ const RouteTable& routeTable() {
     addQuotaRoutes(built);
     addRegisterRoutes(built);
     addWorkbookRoutes(built);
+    addMaintenanceRoutes(built);
     return built;
   }();
   return table;

@@ -14,7 +14,8 @@
 // Every bean name the bridge answers is listed once, in routing order, in
 // kBeanOrder (Routes.cpp). The methods of a bean live in the Routes file of
 // the folder that owns the bean: RoutesShell.cpp (Login, LB, SQLTools
-// backup lists and XML texts, session, budget-run selector), RoutesQuota.cpp
+// XML texts, session, budget-run selector), RoutesMaintenance.cpp (SQLTools
+// backup slots, restore, quota database replacement, clearing), RoutesQuota.cpp
 // (DeCustom, XmlWorkFlow), RoutesRegisters.cpp (gc, zt, jfdw, yfdw, DJJC),
 // RoutesWorkbooks.cpp (SQLTools workbook titles and listing exports);
 // later folders (budget items, batch entry, reports, maintenance) get a
@@ -142,5 +143,6 @@ void addShellRoutes(RouteTable& table);
 void addQuotaRoutes(RouteTable& table);
 void addRegisterRoutes(RouteTable& table);
 void addWorkbookRoutes(RouteTable& table);
+void addMaintenanceRoutes(RouteTable& table);
 
 }  // namespace qw

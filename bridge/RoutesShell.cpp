@@ -1,7 +1,3 @@
-#include <sys/stat.h>
-
-#include <ctime>
-
 #include "bridge/Routes.h"
 #include "quota/Definition.h"
 #include "registers/Login.h"
@@ -123,46 +119,6 @@ void addCategoryRoutes(RouteTable& table) {
   });
 }
 
-// "%Y年%m月%d日  %H:%M:%S" of the file's last write, local time; empty when
-// the time cannot be converted.
-std::string lastWriteTime(const struct stat& info) {
-  struct tm local {};
-  if (!localtime_r(&info.st_mtime, &local)) return "";
-  char text[64];
-  return std::strftime(text, sizeof text, "%Y年%m月%d日  %H:%M:%S", &local) ? text : "";
-}
-
-// The ten backup slots of one database as options, used or not.
-std::string backupSlotOptions(const std::string& workingDirectory, const std::string& prefix) {
-  TextList numerals = split("一,二,三,四,五,六,七,八,九,十", ',');
-  std::string options;
-  for (int slot = 1; slot <= 10; ++slot) {
-    std::string file = prefix + std::to_string(slot) + ".fdb";
-    std::string path = workingDirectory + "/db/" + file;
-    std::string label = "备份" + numerals[slot - 1];
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-      label += " (备份时间：" + lastWriteTime(info) + ")";
-    } else {
-      label += " (未使用)";
-    }
-    options += "<option value='" + file + "'>" + label + "</option>";
-  }
-  return options;
-}
-
-RouteHandler backupSlotRoute(const std::string& prefix, const std::string& name) {
-  return [prefix, name](RouteContext& call) {
-    std::string options = backupSlotOptions(call.workingDirectory(), prefix);
-    for (const std::string& kind : {std::string("bf"), std::string("re")}) {
-      std::string div = kind + name + "Div";
-      call.into(call.page(), div,
-                "<div id=" + div + "><select size=10 id=" + kind + name + "List>" + options + "</select></div>");
-    }
-    return false;
-  };
-}
-
 // The XML text editor: show and save the document of one named row.
 RouteHandler showXmlRoute(SQLTools& (RouteContext::*database)(), const std::string& table) {
   return [database, table](RouteContext& call) {
@@ -200,8 +156,6 @@ RouteHandler saveXmlRoute(SQLTools& (RouteContext::*database)(), const std::stri
 
 void addDatabaseToolRoutes(RouteTable& table) {
   table.bean("SQLTools", {
-      {"getYsFiles", backupSlotRoute("ys_bak", "Ys")},
-      {"getDeFiles", backupSlotRoute("de_bak", "De")},
       {"showXMLde", showXmlRoute(&RouteContext::quota, "B_XML")},
       {"showXMLys", showXmlRoute(&RouteContext::budget, "B_XML2")},
       {"saveXMLde", saveXmlRoute(&RouteContext::quota, "B_XML", isReadableDefinition, kNotADefinition)},

@@ -1,6 +1,8 @@
 #include "store/FbConnection.h"
 
+#include <fcntl.h>
 #include <firebird/Interface.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -188,15 +190,32 @@ Transaction::~Transaction() {
   }
 }
 
+std::unique_ptr<Transaction> Connection::beginWith(Connection& other) {
+  ITransaction* transaction = guarded([&](ThrowStatusWrapper* status) {
+    IDtcStart* builder = master()->getDtc()->startBuilder(status);
+    try {
+      builder->addAttachment(status, attachment_);
+      builder->addAttachment(status, other.attachment_);
+      return builder->start(status);
+    } catch (...) {
+      builder->dispose();
+      throw;
+    }
+  });
+  return std::make_unique<Transaction>(*this, transaction);
+}
+
+std::uint64_t Transaction::execute(const std::string& sql) { return executeOn(connection_, sql); }
+
 // A select runs too: its cursor is opened and closed again, so a select in
 // a statement list succeeds as any other statement does.
-std::uint64_t Transaction::execute(const std::string& sql) {
+std::uint64_t Transaction::executeOn(Connection& connection, const std::string& sql) {
   std::uint64_t changed = 0;
   guarded([&](ThrowStatusWrapper* status) {
-    IStatement* statement = connection_.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
+    IStatement* statement = connection.attachment()->prepare(status, transaction_, 0, sql.c_str(), kDialect, 0);
     try {
       unsigned type = statement->getType(status);
-      if (type == isc_info_sql_stmt_ddl) connection_.forgetQueries();
+      if (type == isc_info_sql_stmt_ddl) connection.forgetQueries();
       if (type == isc_info_sql_stmt_select) {
         IResultSet* cursor = statement->openCursor(status, transaction_, nullptr, nullptr, nullptr, 0);
         try {
@@ -497,6 +516,115 @@ void Transaction::rollback() {
     transaction->release();
     throw;
   }
+}
+
+namespace {
+
+IService* attachServiceManager(ThrowStatusWrapper* status) {
+  std::unique_ptr<IXpbBuilder, Disposer> spb(
+      master()->getUtilInterface()->getXpbBuilder(status, IXpbBuilder::SPB_ATTACH, nullptr, 0));
+  spb->insertString(status, isc_spb_user_name, "SYSDBA");
+  spb->insertString(status, isc_spb_password, "quillwork");
+  spb->insertString(status, isc_spb_config, "Providers=Engine12");
+  IProvider* provider = master()->getDispatcher();
+  try {
+    IService* service =
+        provider->attachServiceManager(status, "service_mgr", spb->getBufferLength(status), spb->getBuffer(status));
+    provider->release();
+    return service;
+  } catch (...) {
+    provider->release();
+    throw;
+  }
+}
+
+// Reads the service's output until the service has finished. The engine
+// reports a failed service as the error of this query.
+void waitForService(ThrowStatusWrapper* status, IService* service) {
+  const unsigned char items[] = {isc_info_svc_to_eof};
+  // The engine measures the buffer in 16 bits.
+  std::vector<unsigned char> buffer(32 * 1024);
+  for (bool more = true; more;) {
+    service->query(status, 0, nullptr, sizeof items, items, static_cast<unsigned>(buffer.size()), buffer.data());
+    more = false;
+    const unsigned char* at = buffer.data();
+    const unsigned char* end = at + buffer.size();
+    while (at < end && *at != isc_info_end) {
+      unsigned char item = *at++;
+      if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
+        if (end - at < 2) break;
+        unsigned length = at[0] | (at[1] << 8);
+        at += 2 + length;
+        if (length > 0) more = true;
+      } else if (item == isc_info_truncated || item == isc_info_data_not_ready || item == isc_info_svc_timeout) {
+        more = true;
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+// Starts one service action, described into the start parameters, and
+// waits for its end.
+template <typename Describe>
+void runService(Describe describe) {
+  guarded([&](ThrowStatusWrapper* status) {
+    IService* service = attachServiceManager(status);
+    try {
+      std::unique_ptr<IXpbBuilder, Disposer> spb(
+          master()->getUtilInterface()->getXpbBuilder(status, IXpbBuilder::SPB_START, nullptr, 0));
+      describe(status, spb.get());
+      service->start(status, spb->getBufferLength(status), spb->getBuffer(status));
+      waitForService(status, service);
+      service->detach(status);
+    } catch (...) {
+      service->release();
+      throw;
+    }
+  });
+}
+
+}  // namespace
+
+void backupDatabase(const std::string& databasePath, const std::string& backupPath) {
+  runService([&](ThrowStatusWrapper* status, IXpbBuilder* spb) {
+    spb->insertTag(status, isc_action_svc_backup);
+    spb->insertString(status, isc_spb_dbname, databasePath.c_str());
+    spb->insertString(status, isc_spb_bkp_file, backupPath.c_str());
+    spb->insertInt(status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    spb->insertTag(status, isc_spb_verbose);
+  });
+}
+
+namespace {
+
+// The engine's restore asks on standard input for the next volume of a
+// backup that ends early, and waits there for an answer. The program never
+// reads standard input while it works on its databases, so it is taken
+// from /dev/null before the first restore: a truncated backup then fails
+// at once instead of waiting for a terminal.
+void closeStandardInput() {
+  static const bool closed = [] {
+    int nothing = open("/dev/null", O_RDONLY);
+    if (nothing < 0) return false;
+    dup2(nothing, STDIN_FILENO);
+    close(nothing);
+    return true;
+  }();
+  (void)closed;
+}
+
+}  // namespace
+
+void restoreDatabase(const std::string& backupPath, const std::string& databasePath) {
+  closeStandardInput();
+  runService([&](ThrowStatusWrapper* status, IXpbBuilder* spb) {
+    spb->insertTag(status, isc_action_svc_restore);
+    spb->insertString(status, isc_spb_bkp_file, backupPath.c_str());
+    spb->insertString(status, isc_spb_dbname, databasePath.c_str());
+    spb->insertInt(status, isc_spb_options, isc_spb_res_create);
+  });
 }
 
 }  // namespace qw::fb

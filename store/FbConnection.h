@@ -60,6 +60,10 @@ class Connection {
   static void create(const std::string& path);
 
   std::unique_ptr<Transaction> begin(Access access = Access::ReadWrite);
+  // One transaction over this attachment and another, committed in two
+  // phases: the changes of both databases are kept together or not at all.
+  // Statements run on either attachment through Transaction::executeOn.
+  std::unique_ptr<Transaction> beginWith(Connection& other);
   Firebird::IAttachment* attachment() { return attachment_; }
 
   // Queries keep their prepared statements between calls; a statement that
@@ -82,6 +86,8 @@ class Transaction {
 
   // Runs one statement; the number of rows it inserted, updated or deleted.
   std::uint64_t execute(const std::string& sql);
+  // Runs a statement on another attachment of a transaction from beginWith.
+  std::uint64_t executeOn(Connection& connection, const std::string& sql);
   // Runs a query; onHeader gets the columns, onRow each row as value texts
   // until it answers false.
   void query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,
@@ -129,5 +135,18 @@ class PreparedStatement {
   std::vector<Slot> slots_;
   std::vector<unsigned char> message_;
 };
+
+// The engine's service manager in embedded mode (no server process): online
+// backup and restore in the engine's own backup format. Both wait until the
+// service has finished and throw DbError with the engine's reason when it
+// fails; attachments to the database may stay open during a backup.
+
+// Backs up databasePath into backupPath (overwritten), verbose and without
+// garbage collection; the verbose output is read and dropped.
+void backupDatabase(const std::string& databasePath, const std::string& backupPath);
+
+// Restores backupPath into databasePath, which must not exist yet, with the
+// backup's own page size.
+void restoreDatabase(const std::string& backupPath, const std::string& databasePath);
 
 }  // namespace qw::fb

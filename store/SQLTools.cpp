@@ -1,6 +1,7 @@
 #include "store/SQLTools.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <unordered_set>
 
 #include "store/FbConnection.h"
@@ -246,6 +247,112 @@ std::string SQLTools::getXml(const std::string& table, const std::string& name) 
 
 bool SQLTools::setXml(const std::string& table, const std::string& name, const std::string& xml) {
   return writeAll({}, {{table, name, xml}}, false);
+}
+
+bool SQLTools::executeBatches(SQLTools& first, const TextList& firstStatements, SQLTools& second,
+                              const TextList& secondStatements) {
+  if (!first.connection_ || !second.connection_) return false;
+  try {
+    auto transaction = first.connection_->beginWith(*second.connection_);
+    try {
+      for (const auto& sql : firstStatements) transaction->execute(sql);
+      for (const auto& sql : secondStatements) transaction->executeOn(*second.connection_, sql);
+      transaction->commit();
+    } catch (const fb::DbError& error) {
+      first.log_.output("数据库批量操作错误", error.what());
+      throw;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Throws unless the database at path holds every one of the tables.
+void checkTables(const std::string& path, const TextList& tables) {
+  if (tables.empty()) return;
+  std::string names;
+  for (const std::string& table : tables) names += (names.empty() ? "" : ",") + sqlQuote(table);
+  fb::Connection connection(path);
+  auto transaction = connection.begin(fb::Access::ReadOnly);
+  std::string found;
+  transaction->query(
+      "select count(*) from rdb$relations where rdb$relation_name in (" + names + ")",
+      [](const std::vector<fb::Column>&) {},
+      [&](TextList&& row) {
+        found = row.empty() ? "" : row.front();
+        return false;
+      });
+  transaction->commit();
+  if (found != std::to_string(tables.size())) throw fb::DbError("the restored database lacks tables of this program");
+}
+
+void removeQuietly(const std::string& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+}  // namespace
+
+bool SQLTools::backupDatabase(const std::string& backupPath) {
+  std::string part = backupPath + ".part";
+  removeQuietly(part);
+  try {
+    fb::backupDatabase(path_, part);
+    std::error_code error;
+    fs::rename(part, backupPath, error);
+    if (error) throw fb::DbError("the backup cannot replace " + backupPath + ": " + error.message());
+    return true;
+  } catch (const fb::DbError& error) {
+    removeQuietly(part);
+    log_.output("数据库备份错误", error.what());
+    return false;
+  }
+}
+
+bool SQLTools::restoreDatabase(const std::string& backupPath, const TextList& requiredTables) {
+  std::string restored = path_ + ".restoring";
+  removeQuietly(restored);
+  try {
+    fb::restoreDatabase(backupPath, restored);
+    checkTables(restored, requiredTables);
+  } catch (const fb::DbError& error) {
+    removeQuietly(restored);
+    log_.output("数据库恢复错误", error.what());
+    return false;
+  }
+  return swapIn(restored);
+}
+
+// The live file stays reachable under a second name until the restored
+// file has been opened in its place; a failure anywhere puts it back.
+bool SQLTools::swapIn(const std::string& restoredPath) {
+  std::string previous = path_ + ".previous";
+  removeQuietly(previous);
+  connection_.reset();
+  std::error_code error;
+  fs::create_hard_link(path_, previous, error);
+  if (!error) fs::rename(restoredPath, path_, error);
+  if (error) {
+    removeQuietly(restoredPath);
+    removeQuietly(previous);
+    reopen();
+    log_.output("数据库恢复错误", "the restored file cannot replace " + path_ + ": " + error.message());
+    return false;
+  }
+  if (!reopen()) {
+    std::string reason = openError_;
+    fs::rename(previous, path_, error);
+    reopen();
+    log_.output("数据库恢复错误", reason);
+    return false;
+  }
+  removeQuietly(previous);
+  return true;
 }
 
 }  // namespace qw

@@ -80,6 +80,24 @@ class SQLTools {
   // False, with nothing stored, when no row has that name.
   bool setXml(const std::string& table, const std::string& name, const std::string& xml);
 
+  // Two batches, one on each database, in one two-database transaction:
+  // both are committed together or neither is. A failure is logged as for
+  // a failed batch, on the first object's log.
+  static bool executeBatches(SQLTools& first, const TextList& firstStatements, SQLTools& second,
+                             const TextList& secondStatements);
+
+  // Online backup of this database into backupPath while the connection
+  // stays open. The backup is written beside backupPath first and renamed
+  // onto it when whole, so a failed backup leaves an earlier file of that
+  // name as it was. False, with the engine's reason logged, on any failure.
+  bool backupDatabase(const std::string& backupPath);
+  // Replaces this database by the content of a backup: restored into a new
+  // file beside the live one, checked to hold every table of requiredTables
+  // (upper-case names), and only then swapped in and reconnected. On any
+  // failure the live database stays as it was and connected; false with the
+  // reason logged. Later operations work on the restored content.
+  bool restoreDatabase(const std::string& backupPath, const TextList& requiredTables);
+
   // Closes the connection (a restore replaces the file) and opens it again.
   void close();
   bool reopen();
@@ -90,6 +108,7 @@ class SQLTools {
   TextList columnValues(const std::string& sql, bool distinct);
   bool writeAll(const TextList& statements, const std::vector<XmlWrite>& xmlWrites, bool logFailure);
   TextMap dictionary(const std::string& table, const std::string& valueColumn);
+  bool swapIn(const std::string& restoredPath);
 
   std::string workingDirectory_;
   std::string fileName_;

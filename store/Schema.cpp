@@ -245,6 +245,13 @@ void buildSchema(const std::string& path, DatabaseKind kind) {
 
 }  // namespace
 
+TextList schemaTables(DatabaseKind kind) {
+  TextList names;
+  for (const TableDef& table : kind == DatabaseKind::Quota ? quotaTables() : budgetTables())
+    names.push_back(toUpper(table.name));
+  return names;
+}
+
 bool ensureDatabase(const std::string& workingDirectory, const std::string& fileName, DatabaseKind kind,
                     std::string& error) {
   std::string path = workingDirectory + "/" + fileName;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store/Types.h"
+
 namespace qw {
 
 // The two database files of the working directory, created with their whole
@@ -12,6 +14,10 @@ constexpr const char* kQuotaFile = "DE.FDB";
 constexpr const char* kBudgetFile = "YS.FDB";
 
 class SQLTools;
+
+// The upper-case names of the tables this program keeps in a database of
+// the kind (a file that lacks one of them is not a database of that kind).
+TextList schemaTables(DatabaseKind kind);
 
 // Creates workingDirectory/fileName when it does not exist. The file gets its
 // name only once it is complete; a creation that fails part-way leaves

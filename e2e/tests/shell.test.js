@@ -66,7 +66,8 @@ test("the base data menu leads to the lists and trees", async () => {
   const menu = await frame(browser.page, "MenuFrame", "menu");
   const expected = [
     ["预算工程树", "gc.htm"], ["工作量树", "zt.htm"], ["甲方单位树", "jfdw.htm"], ["乙方单位树", "yfdw.htm"],
-    ["类别一", "lb1.htm"], ["类别四", "lb4.htm"], ["材料类别", "cllb.htm"], ["编辑XML文件", "edit_xml.htm"],
+    ["定额整库更换", "db_change.htm"], ["类别一", "lb1.htm"], ["类别四", "lb4.htm"], ["材料类别", "cllb.htm"],
+    ["编辑XML文件", "edit_xml.htm"],
   ];
   for (const [entry, address] of expected) {
     await menu.click("text=基础数据维护");

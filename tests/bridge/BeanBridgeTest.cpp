@@ -233,6 +233,29 @@ TEST_F(BeanBridgeTest, BackupSlotListsShowWhichSlotsAreUsed) {
   EXPECT_NE(de.ops[1].text.find("<option value='de_bak10.fdb'>备份十 (备份时间："), std::string::npos);
 }
 
+// Each maintenance method answers what happened; the database it works on
+// is the one its name says, and slot names come only from its own ten.
+TEST_F(BeanBridgeTest, MaintenanceMethodsAnswerWhatHappened) {
+  auto frames = workArea(page("dbbak.htm", {}));
+  run("insert into b_lb1 values ('kept')");
+  EXPECT_FALSE(call("", "SQLTools", "backupYs", "de_bak1.fdb", frames).result);
+  EXPECT_FALSE(call("", "SQLTools", "backupDe", "../DE.FDB", frames).result);
+  EXPECT_FALSE(call("", "SQLTools", "RestoreYs", "ys_bak1.fdb", frames).result) << "an unused slot";
+  EXPECT_TRUE(call("", "SQLTools", "backupYs", "ys_bak1.fdb", frames).result);
+  EXPECT_TRUE(call("", "SQLTools", "backupDe", "de_bak2.fdb", frames).result);
+  EXPECT_TRUE(std::filesystem::exists(dir() + "/db/ys_bak1.fdb"));
+  EXPECT_TRUE(std::filesystem::exists(dir() + "/db/de_bak2.fdb"));
+
+  run("delete from b_lb1");
+  EXPECT_FALSE(call("", "SQLTools", "RestoreDe", "ys_bak1.fdb", frames).result);
+  EXPECT_TRUE(call("", "SQLTools", "RestoreYs", "ys_bak1.fdb", frames).result);
+  EXPECT_EQ(budget().getValue("select lb from b_lb1"), "kept");
+
+  EXPECT_FALSE(call("", "SQLTools", "changeDB", dir() + "/db/de_bak2.fdb", frames).result) << "not an upload";
+  EXPECT_TRUE(call("", "SQLTools", "clearDB", "", frames).result);
+  EXPECT_EQ(budget().getValue("select count(*) from b_lb1"), "0");
+}
+
 TEST_F(BeanBridgeTest, XmlTextIsSavedWithoutLineBreaksAndShownInTheEditor) {
   auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", "<tree>\r\n\t<node name='1.a' dm='DM1A'></node>\n</tree>"}},
                               {{"XML_TEXT2", {"INPUT", "hidden"}}}));

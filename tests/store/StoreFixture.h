@@ -23,16 +23,24 @@ class StoreFixture : public ::testing::Test {
   }
   void openBudget() { openDatabase(kBudgetFile, DatabaseKind::Budget); }
   void openQuota() { openDatabase(kQuotaFile, DatabaseKind::Quota); }
+  // Both files of the working directory: db() the budget, other() the quota.
+  void openBoth() {
+    openQuota();
+    other_ = std::move(db_);
+    openBudget();
+  }
 
   // Runs statements that the test needs to succeed.
   void run(const std::string& sql) { ASSERT_TRUE(db_->execute(sql)) << sql; }
 
   SQLTools& db() { return *db_; }
+  SQLTools& other() { return *other_; }
   const std::string& dir() const { return dir_.path(); }
 
  private:
   TestDir dir_;
   std::unique_ptr<SQLTools> db_;
+  std::unique_ptr<SQLTools> other_;
 };
 
 }  // namespace qw::test
