@@ -162,11 +162,11 @@ void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const {
 }
 
 void XMLTools::forEachLeafOf(XmlNode item, const std::function<void(XmlNode)>& visit) {
-  bool leaf = !item.find_child([](XmlNode n) { return n.type() == pugi::node_element; });
-  if (leaf)
-    visit(item);
-  else
-    walkItems(item, visit, true);
+  if (!firstElement(item)) return visit(item);
+  forEachElement(item, kDeepestTreeLevel, [&](XmlNode element, int) {
+    if (!firstElement(element)) visit(element);
+    return true;
+  });
 }
 
 std::string XMLTools::optionsAll() const {
