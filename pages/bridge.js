@@ -2,6 +2,9 @@
 //
 // window.external offers the three methods page script calls:
 //   userBeans(page, bean, method, params) -> boolean, a synchronous POST /bridge
+//                                             (until a user has logged in, the
+//                                             program answers only the login page;
+//                                             any other call leads there)
 //   closeWindow()                          -> ends the program
 //   help()                                 -> opens the help page in a new window
 // Each bean call carries a snapshot of every frame the program may address (title,
@@ -150,8 +153,13 @@
     else if (op.op === "value" && isTextInput(element)) element.value = op.text;
   }
 
+  // A call refused for want of a login takes the whole window to the login page.
   function applyAnswer(answer) {
     if (!answer) return false;
+    if (answer.login === true) {
+      window.top.location.replace("/index.htm");
+      return false;
+    }
     var ops = answer.ops || [];
     for (var i = 0; i < ops.length; i++) applyOp(ops[i]);
     if (answer.open) window.open(answer.open);
@@ -174,9 +182,27 @@
     return applyAnswer(answer);
   }
 
+  // The program has ended: the window closes, or where the browser keeps it
+  // open (a window the user opened), it says so and offers nothing to click.
+  // The frames go last, since the calling page is one of them.
+  function showEnded() {
+    var doc = window.top.document;
+    var page = doc.createElement("body");
+    page.setAttribute("style", "margin:0;height:100vh;display:flex;align-items:center;justify-content:center;" +
+      "font:20px sans-serif;color:#1f5f8b;background:#f4f8fb;user-select:none");
+    var note = doc.createElement("p");
+    note.id = "ended";
+    note.textContent = "Quillwork 已经结束，可以关闭这个窗口。";
+    page.appendChild(note);
+    doc.title = "Quillwork";
+    if (doc.body) doc.documentElement.replaceChild(page, doc.body);
+    else doc.documentElement.appendChild(page);
+  }
+
   function closeWindow() {
     post("/closeWindow", {});
     window.top.close();
+    showEnded();
   }
 
   function help() {

@@ -24,8 +24,11 @@ function categoryPage(listNumber, caption) {
     return false;
   }
 
+  // Entries are named without blanks around them; the program refuses an entry
+  // holding "|" or already listed and says why in the hidden field "message".
   function addItem() {
     var entry = document.form2.LB2;
+    entry.value = entry.value.trim();
     if (entry.value == "") {
       showMessage(false, "请输入" + caption + "名称！");
       return;
@@ -34,8 +37,10 @@ function categoryPage(listNumber, caption) {
       showMessage(false, "“" + escapeHtml(entry.value) + "”已经在列表中！");
       return;
     }
+    var message = document.form2.message;
+    message.value = "";
     var tag = external.userBeans("", "LB", "add", listNumber);
-    showMessage(tag, tag ? "增加成功！" : "增加失败！");
+    showMessage(tag, message.value ? escapeHtml(message.value) : tag ? "增加成功！" : "增加失败！");
     if (tag) entry.value = "";
     refreshList();
   }
@@ -54,16 +59,22 @@ function categoryPage(listNumber, caption) {
   function pageMarkup() {
     return '<h1 class="heading">' + caption + '维护</h1>' +
       '<form name="form2" id="form2" onsubmit="return false">' +
-      '<fieldset class="panel"><legend>' + caption + '列表</legend>' +
-      '<div class="listPanel">' +
-      '<div id="divLB"><select size="16" name="LB" id="LB"></select></div>' +
-      '<div class="actions">' +
-      '<p class="hint">新' + caption + '名称</p>' +
-      '<p><input type="text" name="LB2" id="LB2" maxlength="100"></p>' +
-      '<p><input type="button" name="addButton" id="addButton" value="增 加"></p>' +
-      '<p class="hint">在左侧列表中选中一项后删除</p>' +
-      '<p><input type="button" class="danger" name="deleteButton" id="deleteButton" value="删 除"></p>' +
-      '</div></div></fieldset></form>' +
+      '<input type="hidden" name="message" id="message">' +
+      '<div class="columns">' +
+      '<fieldset class="panel side"><legend>' + caption + '列表</legend>' +
+      '<div id="divLB" class="listBox"><select size="16" name="LB" id="LB"></select></div>' +
+      '</fieldset>' +
+      '<fieldset class="panel"><legend>增加和删除</legend>' +
+      '<div class="formGrid">' +
+      '<label for="LB2">新' + caption + '</label>' +
+      '<input type="text" name="LB2" id="LB2" maxlength="100">' +
+      '<div class="buttonRow">' +
+      '<input type="button" class="primary" name="addButton" id="addButton" value="增加">' +
+      '<input type="button" class="danger" name="deleteButton" id="deleteButton" value="删除">' +
+      '</div>' +
+      '</div>' +
+      '<p class="hint">输入名称后增加；在左侧列表中选中一项后删除。</p>' +
+      '</fieldset></div></form>' +
       '<div id="msgDiv"></div>';
   }
 

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -21,6 +22,7 @@ const char* const kExists = "这个用户名系统已经存在，请更换用户
 const char* const kMismatch = "新密码和确认密码不相同，请重新输入...";
 const char* const kEmptyName = "用户名不能为空，请输入用户名...";
 const char* const kHasUsers = "系统已有用户，请用已有用户登录...";
+const char* const kLoggedInUser = "不能删除当前登录的用户，请用其他用户登录后再删除...";
 
 bool fromHex(const std::string& hex, std::vector<unsigned char>& bytes) {
   if (hex.empty() || hex.size() % 2 != 0) return false;
@@ -58,21 +60,30 @@ std::string Login::hashPassword(const std::string& password) {
 bool Login::verifyPassword(const std::string& password, const std::string& stored) {
   TextList parts = split(stored, '$');
   if (parts.size() != 4 || parts[0] != "pbkdf2") return false;
-  double iterations = 0;
-  if (!parseNumber(parts[1], iterations) || iterations < 1 || iterations > 10000000) return false;
+  int iterations = 0;
+  const char* end = parts[1].data() + parts[1].size();
+  auto [stop, error] = std::from_chars(parts[1].data(), end, iterations);
+  if (error != std::errc() || stop != end || iterations < 1 || iterations > 10000000) return false;
   std::vector<unsigned char> salt, expected;
   if (!fromHex(parts[2], salt) || !fromHex(parts[3], expected)) return false;
   std::vector<unsigned char> hash(expected.size());
-  if (!derive(password, salt, static_cast<int>(iterations), hash)) return false;
+  if (!derive(password, salt, iterations, hash)) return false;
   return CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
 }
 
+std::string Login::loginName(const std::string& params) { return trim(params.substr(0, params.find('|'))); }
+
+// A name that is not in ACL costs the same hash as one that is, so the time
+// a refusal takes does not tell whether the name exists.
 bool Login::loginCheck(const std::string& params) {
+  static const std::string unknownUser = hashPassword("");
   std::size_t bar = params.find('|');
-  std::string name = params.substr(0, bar);
+  std::string name = loginName(params);
   std::string password = bar == std::string::npos ? "" : params.substr(bar + 1);
+  if (name.empty()) return false;
   std::string stored = budget_.getValue("select password from ACL where username='" + sqlEscape(name) + "'");
-  return !stored.empty() && verifyPassword(password, stored);
+  bool verified = verifyPassword(password, stored.empty() ? unknownUser : stored);
+  return !stored.empty() && verified;
 }
 
 std::string Login::userList() {
@@ -94,7 +105,7 @@ bool Login::addUser(const std::string& name, const std::string& password, std::s
 }
 
 bool Login::insert(const FieldMap& form, std::string& message) {
-  std::string name = valueOf(form, "newUserName");
+  std::string name = trim(valueOf(form, "newUserName"));
   if (name.empty()) {
     message = kEmptyName;
     return false;
@@ -110,20 +121,27 @@ bool Login::insert(const FieldMap& form, std::string& message) {
   return addUser(name, valueOf(form, "newPassword"), message);
 }
 
+// Changing or deleting a user that is not in the list is a failure.
 bool Login::update(const FieldMap& form, std::string& message) {
   if (valueOf(form, "newPassword3") != valueOf(form, "Password3")) {
     message = kMismatch;
     return false;
   }
   std::string hash = hashPassword(valueOf(form, "newPassword3"));
-  bool changed = !hash.empty() && budget_.execute("update ACL set password='" + sqlEscape(hash) +
+  bool changed = !hash.empty() && userExists(budget_, valueOf(form, "USER3")) && budget_.execute("update ACL set password='" + sqlEscape(hash) +
                                                   "' where username='" + sqlEscape(valueOf(form, "USER3")) + "'");
   message = changed ? "用户和密码修改成功！" : "用户和密码修改失败！";
   return changed;
 }
 
-bool Login::del(const FieldMap& form, std::string& message) {
-  bool deleted = budget_.execute("delete from ACL where username='" + sqlEscape(valueOf(form, "USER4")) + "'");
+bool Login::del(const FieldMap& form, const std::string& loggedInUser, std::string& message) {
+  std::string user = valueOf(form, "USER4");
+  if (!loggedInUser.empty() && trim(user) == loggedInUser) {
+    message = kLoggedInUser;
+    return false;
+  }
+  bool deleted = userExists(budget_, user) &&
+                 budget_.execute("delete from ACL where username='" + sqlEscape(user) + "'");
   message = deleted ? "用户和删除修改成功！" : "用户和删除修改失败！";
   return deleted;
 }

@@ -24,14 +24,16 @@ class XmlTree {
   XmlTree(std::string listName, SQLTools& budget);
   virtual ~XmlTree() = default;
 
-  // False when the stored document is missing or not a readable tree; every
-  // operation then renders nothing and changes nothing.
+  // False when the stored document is missing, not a tree or deeper than
+  // nine levels; every operation then renders nothing and changes nothing.
   bool isLoaded() const { return loaded_; }
 
   PageFragment isLand() const;
   // params "L|P": the level-L select named P + L whose change loads level L + 1.
   PageFragment option(const std::string& params) const;
-  // gc, zt: params "L|P"; jfdw, yfdw: params "L"; options submit names.
+  // gc, zt: params "L|P", options submit names. jfdw, yfdw: params "L",
+  // options submit unit codes (units of equal names stay apart) and show
+  // unitLabels.
   PageFragment option2(const std::string& params) const;
   // The level-N names already used in fee items.
   PageFragment option3(const std::string& params) const;
@@ -51,9 +53,14 @@ class XmlTree {
 
   // Code → name of every item whose name begins with the level digit, in code order.
   std::map<std::string, std::string> levelMap(const std::string& level) const;
+  // Code → option text of every item of the level: its name without level
+  // prefix, preceded by as many of its ancestors' names as it takes to tell it
+  // from another item of the level with the same name ("上海分公司 / 工程部").
+  std::map<std::string, std::string> unitLabels(const std::string& level) const;
 
  private:
   bool storeChange();
+  std::map<std::string, XmlNode> levelItems(const std::string& level) const;
   std::string undoRow() const { return listName_ + "_re"; }
   bool isUnitList() const { return listName_ == "jfdw" || listName_ == "yfdw"; }
 
@@ -65,7 +72,8 @@ class XmlTree {
   bool loaded_ = false;
 };
 
-// True when text is a document with a root `tree` element.
+// True when text is a tree the program can read: root `tree`, below it only
+// `node` elements with a `name` and a `dm`, at most nine levels deep.
 bool isTreeDocument(const std::string& text);
 
 }  // namespace qw

@@ -58,10 +58,14 @@ Units divideMagnitudes(Units a, Units b) {
 // The decimal digits of a magnitude, at least `minimum` of them.
 std::string digitsOf(Units value, int minimum) {
   std::string digits;
-  while (value > 0 || static_cast<int>(digits.size()) < minimum) {
+  // Most values fit 64 bits, whose division is many times cheaper.
+  while (value > Units(UINT64_MAX)) {
     digits += static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
   }
+  for (auto small = static_cast<std::uint64_t>(value); small > 0 || static_cast<int>(digits.size()) < minimum;
+       small /= 10)
+    digits += static_cast<char>('0' + static_cast<int>(small % 10));
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
@@ -90,7 +94,8 @@ Decimal Decimal::checked(Units units) {
 Decimal Decimal::fromInt(long long value) { return fromUnits(Units(value) * kOne); }
 
 Decimal Decimal::fromScaled(std::int64_t unscaled, int scale) {
-  if (scale > kFractionDigits + 18) return Decimal();
+  // Beyond 31 fraction digits even the largest 64-bit value rounds to zero.
+  if (scale > kFractionDigits + 19) return Decimal();
   if (scale >= kFractionDigits) {
     Units m = divideRounded(magnitude(Units(unscaled)), powerOfTen(scale - kFractionDigits));
     return fromUnits(unscaled < 0 ? -m : m);
@@ -204,6 +209,15 @@ Decimal Decimal::rounded(int places) const {
 Decimal Decimal::truncated() const {
   if (!ok()) return *this;
   return fromUnits(units_ / kOne * kOne);
+}
+
+Decimal Decimal::truncatedQuotient(const Decimal& divisor) const {
+  if (!ok()) return *this;
+  if (!divisor.ok()) return divisor;
+  if (divisor.units_ == 0) return failure(DecimalError::DivisionByZero);
+  Units quotient = units_ / divisor.units_;
+  if (magnitude(quotient) >= kLimit / kOne) return failure(DecimalError::Overflow);
+  return fromUnits(quotient * kOne);
 }
 
 std::string Decimal::toFixed(int places) const {

@@ -3,11 +3,12 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "store/Decimal.h"
 
 using namespace Firebird;
 
@@ -63,16 +64,9 @@ struct Disposer {
   void operator()(IXpbBuilder* builder) const { builder->dispose(); }
 };
 
-// Dividing by the exact power of ten rounds once; multiplying by the inexact
-// 10^-6 could land one unit off in the last printed decimal.
-std::string scaledText(std::int64_t value, int scale) {
-  double number = static_cast<double>(value);
-  number = scale < 0 ? number / std::pow(10.0, -scale) : number * std::pow(10.0, scale);
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%f", number);
-  return buffer;
-}
-
+// A NUMERIC or DECIMAL value is read exactly from its scaled integer and
+// printed with six decimals, as every stored number is.
+std::string scaledText(std::int64_t value, int scale) { return Decimal::fromScaled(value, -scale).toFixed(6); }
 
 std::string twoDigits(unsigned value) {
   char buffer[16];
@@ -288,6 +282,7 @@ void Transaction::query(const std::string& sql, const std::function<void(const s
               break;
             }
             case SQL_FLOAT: {
+              // A FLOAT column holds a binary float; the client interface hands it over as one.
               float v;
               std::memcpy(&v, data, sizeof v);
               char text[64];
@@ -297,6 +292,7 @@ void Transaction::query(const std::string& sql, const std::function<void(const s
             }
             case SQL_DOUBLE:
             case SQL_D_FLOAT: {
+              // A DOUBLE PRECISION column holds a binary double; the client interface hands it over as one.
               double v;
               std::memcpy(&v, data, sizeof v);
               char text[64];
@@ -369,8 +365,8 @@ std::string Transaction::readBlob(const void* blobId) {
   });
 }
 
-void Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
-  guarded([&](ThrowStatusWrapper* status) {
+std::uint64_t Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
+  return guarded([&](ThrowStatusWrapper* status) {
     IAttachment* attachment = connection_.attachment();
     IStatement* statement =
         attachment->prepare(status, transaction_, 0, sql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
@@ -397,8 +393,10 @@ void Transaction::executeWithBlob(const std::string& sql, const std::string& tex
       short notNull = 0;
       std::memcpy(message.data() + input->getNullOffset(status, 0), &notNull, sizeof notNull);
       statement->execute(status, transaction_, input, message.data(), nullptr, nullptr);
+      std::uint64_t changed = statement->getAffectedRecords(status);
       input->release();
       statement->free(status);
+      return changed;
     } catch (...) {
       if (input) input->release();
       statement->release();

@@ -2,10 +2,11 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { startApp, runSql, freshDir, removeDir, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
 
 let app;
 let browser;
+let dir;
 
 // Opens a page in the work frame the way its menu entry does.
 async function openPage(address, title) {
@@ -51,22 +52,33 @@ async function buildUnits(list, names) {
   return mid;
 }
 
+// The text of the chosen option of a select.
+async function chosenText(mid, name) {
+  return mid.locator(`select[name=${name}]`).evaluate((select) => (select.selectedIndex < 0 ? "" : select.options[select.selectedIndex].text));
+}
+
 async function addCategory(n, name) {
   const mid = await openPage(`lb${n}.htm`, `lb${n}.htm`);
   await mid.fill("#LB2", name);
   assert.equal((await press(mid, "#addButton")).type, "msg");
 }
 
-before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
+async function startAndLogin(users) {
+  app = await startApp({ dir, users });
   browser = await openBrowser();
   await browser.page.goto(app.url);
   await login(browser.page, "admin", "secret");
+}
+
+before(async () => {
+  dir = freshDir("quillwork-e2e-");
+  await startAndLogin([["admin", "secret"]]);
 });
 
 after(async () => {
   await browser?.close();
   await app?.stop();
+  removeDir(dir);
 });
 
 test("the engineering tree grows by clicking, refuses duplicates and undoes one change", async () => {
@@ -153,8 +165,8 @@ test("a budget is registered with its units and categories and found again", asy
   await mid.selectOption("#YSNF", "2016");
   await mid.selectOption("select[name=LIST]", name);
   assert.equal(await mid.inputValue("#YSMC"), name);
-  assert.equal(await mid.inputValue("select[name=JFDW3]"), "甲方工地");
-  assert.equal(await mid.inputValue("select[name=YFDW3]"), "乙方班组");
+  assert.equal(await chosenText(mid, "JFDW3"), "甲方工地");
+  assert.equal(await chosenText(mid, "YFDW3"), "乙方班组");
   assert.equal(await mid.inputValue("select[name=LB1]"), "住宅");
   assert.equal(await mid.inputValue("select[name=LB2]"), "");
   assert.equal(await mid.inputValue("select[name=LB4]"), "翻新");
@@ -184,6 +196,39 @@ test("a budget is registered with its units and categories and found again", asy
   assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), [""]);
 });
 
+test("units of equal names are told apart, stored with their own ancestors and found again", async () => {
+  const units = await openPage("jfdw.htm", "jfdw.htm");
+  const added = { type: "msg", text: "增加成功！" };
+  assert.deepEqual(await addItem(units, "", "京沪集团"), added);
+  assert.deepEqual(await addItem(units, "1.京沪集团", "北京分公司"), added);
+  assert.deepEqual(await addItem(units, "2.北京分公司", "工程部"), added);
+  assert.deepEqual(await addItem(units, "1.京沪集团", "上海分公司"), added);
+  assert.deepEqual(await addItem(units, "2.上海分公司", "工程部"), added);
+  assert.deepEqual(await addItem(units, "2.上海分公司", "审计部"), added);
+
+  let mid = await openPage("djjc.htm", "djjc.htm");
+  const texts = await mid.locator("select[name=JFDW3] option").allTextContents();
+  assert.deepEqual(texts.filter((text) => text.includes("工程部")).sort(), ["上海分公司 / 工程部", "北京分公司 / 工程部"].sort());
+  assert.ok(texts.includes("审计部"), "a unit whose name is unique shows the name alone");
+  await mid.selectOption("#YSNF", "2018");
+  await mid.fill("#YSMC", "沪上工程");
+  await mid.selectOption("select[name=JFDW3]", { label: "上海分公司 / 工程部" });
+  assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
+
+  mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2018");
+  await mid.selectOption("select[name=LIST]", "沪上工程");
+  assert.equal(await chosenText(mid, "JFDW3"), "上海分公司 / 工程部");
+
+  const query = await openPage("djjc_select.htm", "djjc_select.htm");
+  await query.selectOption("#YSNF", "2018");
+  await query.selectOption("select[name=JFDW2]", { label: "上海分公司" });
+  await query.click("#queryButton");
+  const result = await frame(browser.page, "mid", "djjc_select2.htm");
+  const cells = (await result.locator("#main tr[id=tdt] td").allTextContents()).map((text) => text.trim());
+  assert.deepEqual(cells.slice(1, 6), ["2018", "沪上工程", "京沪集团", "上海分公司", "工程部"]);
+});
+
 test("with an unreadable unit tree the register refuses to save and leaves the page's fields alone", async () => {
   let mid = await openPage("djjc.htm", "djjc.htm");
   await mid.selectOption("#YSNF", "2016");
@@ -191,8 +236,13 @@ test("with an unreadable unit tree the register refuses to save and leaves the p
   await mid.selectOption("select[name=YFDW3]", "乙方班组");
   assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
 
-  // The page's form has no XML text, so the contractor tree is stored empty.
-  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), true);
+  // The program stores only readable trees; an unreadable one can only be an
+  // old row, which an empty text stands for.
+  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), false);
+  await browser.close();
+  await app.stop();
+  runSql(dir, "YS.FDB", ["update b_xml2 set xml_str='' where filename='yfdw'"]);
+  await startAndLogin([]);
   mid = await openPage("djjc.htm", "djjc.htm");
   await mid.selectOption("#YSNF", "2016");
   await mid.fill("#YSMC", "李宅");

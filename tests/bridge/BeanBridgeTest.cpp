@@ -6,6 +6,7 @@
 #include "bridge/Routes.h"
 #include "store/TextTools.h"
 #include "tests/bridge/BridgeFixture.h"
+#include "tests/support/Documents.h"
 
 namespace qw::test {
 namespace {
@@ -21,7 +22,14 @@ FrameSnapshot page(const std::string& title, std::vector<std::pair<std::optional
   return {{}, title, std::move(forms), std::move(elements)};
 }
 
-class BeanBridgeTest : public BridgeFixture {};
+// Every bean answers only after a login, so these tests start logged in.
+class BeanBridgeTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(BridgeFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+  }
+};
 
 TEST_F(BeanBridgeTest, UnknownBeanOrMethodGivesFalseAndChangesNothing) {
   bridge().formFields() = {{"YSNF", "2024"}};
@@ -93,6 +101,40 @@ TEST_F(BeanBridgeTest, CategoryAddAndDeleteReadTheWorkPage) {
   EXPECT_EQ(budget().getValue("select count(*) from b_lb2"), "0");
 }
 
+TEST_F(BeanBridgeTest, CategoryEntriesAreTrimmedAndRefuseBarsAndRepeats) {
+  struct Case {
+    const char* entry;
+    bool added;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a|b", false, "类别一名称中不能含有“|”，请重新输入..."},
+      {"   ", false, "请输入类别一名称！"},
+      {"\xE3\x80\x80", false, "请输入类别一名称！"},
+      {" 住宅 ", true, "增加成功！"},
+      {"住宅", false, "“住宅”已经在列表中！"},
+      {"住宅 ", false, "“住宅”已经在列表中！"},
+      {"\xE3\x80\x80住宅", false, "“住宅”已经在列表中！"},
+      {"O'Neil", true, "增加成功！"},
+  };
+  for (const Case& c : cases) {
+    auto frames = workArea(page("lb1.htm", {{"LB2", c.entry}, {"message", ""}}, {{"message", {"INPUT", "hidden"}}}));
+    BridgeAnswer answer = call("", "LB", "add", "1", frames);
+    EXPECT_EQ(answer.result, c.added) << c.entry;
+    ASSERT_EQ(answer.ops.size(), 1u) << c.entry;
+    EXPECT_EQ(answer.ops[0].id, "message");
+    EXPECT_EQ(answer.ops[0].text, c.message) << c.entry;
+  }
+  EXPECT_EQ(budget().getColumnAll("select '[' || lb || ']' from b_lb1 order by lb"), (TextList{"", "[O'Neil]", "[住宅]"}));
+  EXPECT_EQ(call("", "LB", "add", "5", workArea(page("cllb.htm", {{"LB2", ""}}, {{"message", {"INPUT", "hidden"}}})))
+                .ops.at(0)
+                .text,
+            "请输入材料类别名称！");
+  // Deleting the entry leaves no twin with a trailing blank behind.
+  EXPECT_TRUE(call("", "LB", "del", "1", workArea(page("lb1.htm", {{"LB", "住宅"}}))).result);
+  EXPECT_EQ(budget().getColumnAll("select lb from b_lb1"), (TextList{"", "O'Neil"}));
+}
+
 TEST_F(BeanBridgeTest, SessionSetMergesTheCurrentFormOverTheStore) {
   bridge().sessionFields() = {{"B", "9"}, {"C", "5"}};
   auto frames = workArea(page("ys_input.htm", {{"A", "1"}, {"B", "2"}}));
@@ -121,8 +163,15 @@ TEST(LoadQueryFields, KeepsOnlyPiecesWithANameAndAnEqualsSign) {
   EXPECT_EQ(fields, (FieldMap{{"leaf", "01"}, {"ysmc", "x"}}));
   loadQueryFields(fields, "");
   EXPECT_EQ(fields, (FieldMap{{"leaf", "01"}, {"ysmc", "x"}}));
-  loadQueryFields(fields, "?a=b=c&name=%41");  // no decoding; the first "=" splits
-  EXPECT_EQ(fields, (FieldMap{{"a", "b=c"}, {"name", "%41"}}));
+  loadQueryFields(fields, "?a=b=c&name=%41");  // the first "=" splits
+  EXPECT_EQ(fields, (FieldMap{{"a", "b=c"}, {"name", "A"}}));
+}
+
+TEST(LoadQueryFields, DecodesEncodedNamesAndValuesAfterSplitting) {
+  FieldMap fields;
+  const std::string name = "李家 新居&一期=二";
+  loadQueryFields(fields, "?ysmc=" + urlEncode(name) + "&%E7%BC%96%E5%8F%B7=0101&bad=%E4%BD&yslb=%E9%A2%84%E7%AE%97");
+  EXPECT_EQ(fields, (FieldMap{{"bad", "%E4%BD"}, {"yslb", "预算"}, {"ysmc", name}, {"编号", "0101"}}));
 }
 
 TEST_F(BeanBridgeTest, BudgetRunSelectorListsTheRunsOfOneItem) {
@@ -185,17 +234,67 @@ TEST_F(BeanBridgeTest, BackupSlotListsShowWhichSlotsAreUsed) {
 }
 
 TEST_F(BeanBridgeTest, XmlTextIsSavedWithoutLineBreaksAndShownInTheEditor) {
-  auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", "<tree>\r\n\t<node name='1.a'></node>\n</tree>"}},
+  auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", "<tree>\r\n\t<node name='1.a' dm='DM1A'></node>\n</tree>"}},
                               {{"XML_TEXT2", {"INPUT", "hidden"}}}));
   EXPECT_TRUE(call("", "SQLTools", "saveXMLys", "zt", frames).result);
-  EXPECT_EQ(budget().getXml("B_XML2", "zt"), "<tree><node name='1.a'></node></tree>");
+  EXPECT_EQ(budget().getXml("B_XML2", "zt"), "<tree><node name='1.a' dm='DM1A'></node></tree>");
   BridgeAnswer shown = call("", "SQLTools", "showXMLys", "zt", frames);
   EXPECT_FALSE(shown.result);
   ASSERT_EQ(shown.ops.size(), 1u);
   EXPECT_EQ(shown.ops[0].op, "value");
-  EXPECT_EQ(shown.ops[0].text, "<tree><node name='1.a'></node></tree>");
+  EXPECT_EQ(shown.ops[0].text, "<tree><node name='1.a' dm='DM1A'></node></tree>");
   // A row name with a quote is only a name that no row has.
   EXPECT_EQ(call("", "SQLTools", "showXMLde", "x' or '1'='1", frames).ops.at(0).text, "");
+}
+
+// Only documents their readers can use are stored: trees (and their undo
+// copies) that the tree pages can show, definitions the engine can compute.
+TEST_F(BeanBridgeTest, TheXmlEditorStoresOnlyDocumentsTheProgramCanRead) {
+  ASSERT_TRUE(quota().execute("insert into b_xml (filename,tree_type) values ('DJ1','clone')"));
+  std::string clone = "<tree tree-type=\"clone\" clone=\"DM1X\"></tree>";
+  ASSERT_TRUE(quota().setXml("b_xml", "DJ1", clone));
+  std::string tree = budget().getXml("b_xml2", "gc");
+  struct Case {
+    const char* method;
+    const char* row;
+    std::string text;
+    bool saved;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"saveXMLys", "gc", "<foo><bar/></foo>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", "<tree><item name=\"1.a\" dm=\"DM1A\"/></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", "<tree><node name=\"1.a\"></node></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc_re", "<tree><node dm=\"DM1A\"></node></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", nestedTree(10), false, "最多九级"},
+      {"saveXMLys", "gc", nestedTree(100000), false, "最多九级"},
+      {"saveXMLys", "no_such_row", nestedTree(2), false, "没有这个文档"},
+      {"saveXMLde", "DJ1", "<tree><node type=\"input\"></node></tree>", false, "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ1", "<tree tree-type=\"clone\"></tree>", false, "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ1", "<tree tree-type=\"base\"><node type=\"input\"></node></tree>", false,
+       "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ2", clone, false, "没有这个文档"},
+  };
+  for (const Case& c : cases) {
+    auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", c.text}}, {{"message", {"INPUT", "hidden"}}}));
+    BridgeAnswer answer = call("edit_xml.htm", "SQLTools", c.method, c.row, frames);
+    EXPECT_EQ(answer.result, c.saved) << c.text.substr(0, 80);
+    ASSERT_EQ(answer.ops.size(), 1u);
+    EXPECT_NE(answer.ops[0].text.find(c.message), std::string::npos) << answer.ops[0].text;
+  }
+  EXPECT_EQ(budget().getXml("b_xml2", "gc"), tree);
+  EXPECT_EQ(budget().getXml("b_xml2", "gc_re"), tree);
+  EXPECT_EQ(quota().getXml("b_xml", "DJ1"), clone);
+
+  auto nine = workArea(page("edit_xml.htm", {{"XML_TEXT", nestedTree(9)}}, {{"message", {"INPUT", "hidden"}}}));
+  BridgeAnswer saved = call("edit_xml.htm", "SQLTools", "saveXMLys", "gc_re", nine);
+  EXPECT_TRUE(saved.result);
+  EXPECT_EQ(saved.ops.at(0).text, "保存成功！");
+  EXPECT_EQ(budget().getXml("b_xml2", "gc_re"), nestedTree(9));
+  std::string rate = "<tree tree-type=\"rate\" gcdms=\"DM1\"></tree>";
+  auto definition = workArea(page("edit_xml.htm", {{"XML_TEXT", rate}}, {{"message", {"INPUT", "hidden"}}}));
+  EXPECT_TRUE(call("edit_xml.htm", "SQLTools", "saveXMLde", "DJ1", definition).result);
+  EXPECT_EQ(quota().getXml("b_xml", "DJ1"), rate);
 }
 
 }  // namespace

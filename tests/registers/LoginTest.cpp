@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/store/StoreFixture.h"
 
 namespace qw::test {
@@ -37,6 +39,24 @@ TEST_F(LoginTest, InsertChecksTheNameFirstThenTheConfirmation) {
   EXPECT_EQ(db().getValue("select count(*) from ACL"), "2");
 }
 
+TEST_F(LoginTest, NamesAreTakenWithoutBlanksAroundThem) {
+  std::string message;
+  for (const char* blank : {"   ", "\t", "\xE3\x80\x80"}) {
+    EXPECT_FALSE(add(blank, "a", "a", message)) << blank;
+    EXPECT_EQ(message, "用户名不能为空，请输入用户名...");
+  }
+  EXPECT_TRUE(add("  wang ", "pw", "pw", message));
+  EXPECT_EQ(db().getValue("select '[' || username || ']' from ACL"), "[wang]");
+  for (const char* again : {"wang", " wang", "wang\xE3\x80\x80"}) {
+    EXPECT_FALSE(add(again, "pw", "pw", message)) << again;
+    EXPECT_EQ(message, "这个用户名系统已经存在，请更换用户名...");
+  }
+  EXPECT_TRUE(Login(db()).loginCheck(" wang |pw"));
+  EXPECT_EQ(Login::loginName(" wang |pw"), "wang");
+  EXPECT_FALSE(Login(db()).loginCheck(" |pw"));
+  EXPECT_EQ(db().getValue("select count(*) from ACL"), "1");
+}
+
 TEST_F(LoginTest, PasswordsAreStoredAsSaltedHashesAndCheckedExactly) {
   ASSERT_TRUE(add("wang", "Secret1"));
   ASSERT_TRUE(add("li", "Secret1"));
@@ -63,7 +83,7 @@ TEST_F(LoginTest, PasswordsMayHoldTheSeparatorAndQuotes) {
   EXPECT_TRUE(Login(db()).loginCheck("empty"));
 }
 
-TEST_F(LoginTest, UpdateChangesThePasswordAndSucceedsForAMissingUser) {
+TEST_F(LoginTest, UpdateChangesThePasswordAndFailsForAMissingUser) {
   ASSERT_TRUE(add("wang", "old"));
   Login login(db());
   std::string message;
@@ -74,17 +94,35 @@ TEST_F(LoginTest, UpdateChangesThePasswordAndSucceedsForAMissingUser) {
   EXPECT_EQ(message, "用户和密码修改成功！");
   EXPECT_TRUE(login.loginCheck("wang|new"));
   EXPECT_FALSE(login.loginCheck("wang|old"));
-  EXPECT_TRUE(login.update({{"USER3", "nobody"}, {"newPassword3", "x"}, {"Password3", "x"}}, message));
-  EXPECT_EQ(message, "用户和密码修改成功！");
+  EXPECT_FALSE(login.update({{"USER3", "nobody"}, {"newPassword3", "x"}, {"Password3", "x"}}, message));
+  EXPECT_EQ(message, "用户和密码修改失败！");
   EXPECT_EQ(db().getValue("select count(*) from ACL"), "1");
 }
 
-TEST_F(LoginTest, DeleteRemovesTheUser) {
+TEST_F(LoginTest, DeleteRemovesTheUserAndFailsForAMissingOne) {
   ASSERT_TRUE(add("wang", "x"));
   std::string message;
-  EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, message));
+  EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, "admin", message));
   EXPECT_EQ(message, "用户和删除修改成功！");
   EXPECT_FALSE(Login(db()).loginCheck("wang|x"));
+  EXPECT_FALSE(Login(db()).del({{"USER4", "wang"}}, message));
+  EXPECT_EQ(message, "用户和删除修改失败！");
+}
+
+// The refusal of an unknown name costs the password hash as well: it takes
+// at least half the time of a wrong password for a known name.
+TEST_F(LoginTest, AnUnknownNameTakesAsLongAsAWrongPassword) {
+  ASSERT_TRUE(add("wang", "x"));
+  Login login(db());
+  auto timed = [&](const std::string& params) {
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(login.loginCheck(params));
+    return std::chrono::steady_clock::now() - started;
+  };
+  timed("nobody|y");  // the stand-in hash is made on first use
+  auto known = timed("wang|y");
+  auto unknown = timed("nobody|y");
+  EXPECT_GT(unknown * 2, known);
 }
 
 TEST_F(LoginTest, UserListShowsNamesWithoutPasswords) {

@@ -4,7 +4,9 @@
 
 #include "registers/XmlTree.h"
 #include "store/TextTools.h"
+#include "tests/registers/TreePaths.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/support/Documents.h"
 
 namespace qw::test {
 namespace {
@@ -57,13 +59,45 @@ TEST_F(XmlTreeTest, LevelSelectsListItemsInCodeOrder) {
             "<option value='y'>y</option></select></div>");
 }
 
-TEST_F(XmlTreeTest, UnitSelectsSubmitNamesWithoutLevelPrefix) {
+TEST_F(XmlTreeTest, UnitSelectsSubmitCodesAndShowNamesWithoutLevelPrefix) {
   buildThreeLevels("jfdw");
   PageFragment units = tree("jfdw").option2("3");
   EXPECT_EQ(units.target, "jfdw3Div");
-  EXPECT_EQ(units.html,
-            "<div id=jfdw3Div><select size=1 name=JFDW3><option></option><option value='C'>C</option></select></div>");
+  EXPECT_EQ(units.html, "<div id=jfdw3Div><select size=1 name=JFDW3><option></option><option value='" +
+                            codeOf("3.C", "jfdw") + "'>C</option></select></div>");
   EXPECT_EQ(tree("yfdw").option2("1").html, "<div id=yfdw1Div><select size=1 name=YFDW1><option></option></select></div>");
+}
+
+TEST_F(XmlTreeTest, UnitsOfEqualNamesShowAsManyAncestorsAsTellThemApart) {
+  const TextList paths[] = {
+      {"甲方集团", "北京分公司", "工程部"}, {"甲方集团", "上海分公司", "工程部"}, {"乙集团", "北京分公司", "工程部"},
+      {"乙集团", "北京分公司", "财务部"},   {"丙 & <集团>", "上海分公司", "审计部"},
+  };
+  for (const TextList& path : paths) addTreePath(db(), "yfdw", path);
+  struct Case {
+    TextList path;
+    std::string label;
+  };
+  const Case cases[] = {
+      {{"甲方集团", "北京分公司", "工程部"}, "甲方集团 / 北京分公司 / 工程部"},
+      {{"乙集团", "北京分公司", "工程部"}, "乙集团 / 北京分公司 / 工程部"},
+      {{"甲方集团", "上海分公司", "工程部"}, "上海分公司 / 工程部"},
+      {{"乙集团", "北京分公司", "财务部"}, "财务部"},
+      {{"丙 & <集团>", "上海分公司", "审计部"}, "审计部"},
+      {{"甲方集团", "北京分公司"}, "甲方集团 / 北京分公司"},
+      {{"乙集团", "北京分公司"}, "乙集团 / 北京分公司"},
+      {{"甲方集团", "上海分公司"}, "甲方集团 / 上海分公司"},
+      {{"丙 & <集团>", "上海分公司"}, "丙 & <集团> / 上海分公司"},
+      {{"乙集团"}, "乙集团"},
+  };
+  XmlTree units = tree("yfdw");
+  for (const Case& c : cases) {
+    std::string level = std::to_string(c.path.size());
+    EXPECT_EQ(units.unitLabels(level).at(treeCode(c.path)), c.label) << c.label;
+    EXPECT_NE(units.option2(level).html.find(optionTag(treeCode(c.path), c.label)), std::string::npos) << c.label;
+  }
+  EXPECT_EQ(units.unitLabels("3").size(), 5u);
+  EXPECT_NE(units.option2("2").html.find("丙 &amp; &lt;集团&gt; / 上海分公司</option>"), std::string::npos);
 }
 
 TEST_F(XmlTreeTest, ChildSelectsChainDownToLevelSeven) {
@@ -121,6 +155,7 @@ TEST_F(XmlTreeTest, DuplicatePathIsRefusedAfterTrimming) {
   buildThreeLevels();
   std::string before = stored("gc"), undo = stored("gc_re");
   EXPECT_FALSE(tree().addItem(codeOf("2.B"), "  C "));
+  EXPECT_FALSE(tree().addItem(codeOf("2.B"), "\xE3\x80\x80" "C\t"));  // full-width blanks too
   EXPECT_FALSE(tree().addItem("", "A"));
   EXPECT_EQ(stored("gc"), before);
   EXPECT_EQ(stored("gc_re"), undo);
@@ -161,6 +196,7 @@ TEST_F(XmlTreeTest, StaleCodesChangeNothing) {
 
 TEST_F(XmlTreeTest, EmptyNamesAndATenthLevelAreRefused) {
   EXPECT_FALSE(tree().addItem("", "   "));
+  EXPECT_FALSE(tree().addItem("", "\xE3\x80\x80\xC2\xA0"));
   std::string parent;
   for (int level = 1; level <= 9; ++level) {
     ASSERT_TRUE(tree().addItem(parent, "L")) << level;
@@ -198,14 +234,55 @@ TEST_F(XmlTreeTest, MarkupCharactersInNamesAreStoredAndShownAsTyped) {
   EXPECT_EQ(codeOf("1." + name), "DM1" + md5Key("1." + name + "|"));
   XmlTree gc = tree();
   EXPECT_EQ(gc.isLand().target, "gcXml");
-  EXPECT_EQ(gc.isLand().html,
-            "<XML id=\"gcXml\"><tree><node name=\"1.A&amp;B &lt;x> &quot;q&quot; 'z'\" dm=\"" + codeOf("1." + name) +
-                "\"></node></tree></XML>");
+  // The island's content is the document as text, never markup.
+  EXPECT_EQ(gc.isLand().html, "<XML id=\"gcXml\">" +
+                                  htmlEscape("<tree><node name=\"1.A&amp;B &lt;x> &quot;q&quot; 'z'\" dm=\"" +
+                                             codeOf("1." + name) + "\"></node></tree>") +
+                                  "</XML>");
   EXPECT_NE(gc.option2("1|GC").html.find("<option value='A&amp;B &lt;x&gt; &quot;q&quot; &#39;z&#39;'>A&amp;B "
                                          "&lt;x&gt; &quot;q&quot; &#39;z&#39;</option>"),
             std::string::npos);
   ASSERT_TRUE(tree().addItem(codeOf("1." + name), name));
   EXPECT_EQ(codeOf("2." + name), "DM2" + md5Key("1." + name + "|2." + name + "|"));
+}
+
+// A row stored before deep documents were refused cannot crash a route: the
+// tree reads as unreadable and nothing is walked.
+TEST_F(XmlTreeTest, ATreeDeeperThanNineLevelsIsUnreadable) {
+  for (int levels : {10, 100000}) {
+    store("gc", nestedTree(levels));
+    XmlTree gc = tree();
+    EXPECT_FALSE(gc.isLoaded()) << levels;
+    EXPECT_EQ(gc.isLand().html, "");
+    EXPECT_EQ(gc.option("1|gc").html, "");
+    EXPECT_EQ(gc.option2("1|GC").html, "");
+    EXPECT_EQ(gc.optionLeaf("gc").html, "");
+    EXPECT_EQ(gc.optionAllDms("ck").html, "");
+    EXPECT_EQ(gc.optionPoint("DM1X1|gc2").html, "");
+    EXPECT_TRUE(gc.levelMap("1").empty());
+    EXPECT_FALSE(gc.addItem("", "A"));
+    EXPECT_FALSE(gc.deleteItem("DM1X1"));
+  }
+  store("gc", nestedTree(9));
+  XmlTree nine = tree();
+  EXPECT_TRUE(nine.isLoaded());
+  EXPECT_NE(nine.optionAllDms("ck").html.find("<option value='DM9X9'>1.n|2.n|3.n|4.n|5.n|6.n|7.n|8.n|9.n|</option>"),
+            std::string::npos);
+}
+
+TEST(TreeDocument, OnlyTreesThePagesCanShowAreReadable) {
+  const std::pair<std::string, bool> cases[] = {
+      {kTwoLevels, true},
+      {"<tree></tree>", true},
+      {nestedTree(9), true},
+      {nestedTree(10), false},
+      {"<foo><bar/></foo>", false},
+      {"<tree><bar name=\"1.a\" dm=\"DM1A\"/></tree>", false},
+      {"<tree><node name=\"1.a\"/></tree>", false},
+      {"<tree><node dm=\"DM1A\"/></tree>", false},
+      {"<tree><node name=\"1.a\" dm=\"DM1A\">", false},
+  };
+  for (const auto& [text, readable] : cases) EXPECT_EQ(isTreeDocument(text), readable) << text.substr(0, 80);
 }
 
 TEST_F(XmlTreeTest, UsedLevelNamesComeFromFeeItems) {
