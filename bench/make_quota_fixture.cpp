@@ -1,10 +1,13 @@
-// make_quota_fixture DIR: prepares the databases of a working directory with one
-// priced quota definition, for browser tests of the quota pages. Run it before
-// the program starts on DIR (the embedded engine locks the files).
+// make_quota_fixture DIR [--budget]: prepares the databases of a working
+// directory with one priced quota definition, for browser tests of the quota
+// and budget pages. Run it before the program starts on DIR (the embedded
+// engine locks the files).
 //
 // The engineering tree gets 1.装饰工程 > 2.地面; the floor definition looks up
 // 单价 by 材质 (equal) and 面积 (value range 10, 20, 30), interpolates (formula
 // type 2), multiplies by 1.2 in winter (冬季 = 是) and by the workload 房间数.
+// With --budget the class also gets 2.其他, an item without a definition
+// (entered by hand), and 2.管理费, a rate fee of 10% of the floor fees.
 // Prints the definition code.
 #include <iostream>
 
@@ -34,7 +37,24 @@ Definition floorDefinition() {
   return definition;
 }
 
-bool prepare(const std::string& dir, std::string& code) {
+// 管理费: the floor fees of the class times the rate 0.1.
+Definition managementFee(const std::string& floorItem) {
+  Definition definition;
+  definition.treeType = kTreeRate;
+  definition.gcdms = floorItem;
+  definition.workloads = {{"rate", "费率", "0.1", "", "乘法", ""}};
+  definition.description = "管理费";
+  return definition;
+}
+
+bool addBudgetItems(SQLTools& quota, test::TreeBuilder& gc, const std::string& decoration, const std::string& floor) {
+  gc.add(decoration, "其他");
+  std::string rate = gc.add(decoration, "管理费");
+  DefinitionRow row{test::definitionCode("DJ", rate), gc.path(rate), "管理费", rate, ""};
+  return DefinitionWriter(quota).save(row, managementFee(floor));
+}
+
+bool prepare(const std::string& dir, bool budgetItems, std::string& code) {
   std::string error;
   if (!ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) ||
       !ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error)) {
@@ -44,7 +64,9 @@ bool prepare(const std::string& dir, std::string& code) {
   SQLTools quota(dir, kQuotaFile);
   SQLTools budget(dir, kBudgetFile);
   test::TreeBuilder gc;
-  std::string floor = gc.add(gc.add("", "装饰工程"), "地面");
+  std::string decoration = gc.add("", "装饰工程");
+  std::string floor = gc.add(decoration, "地面");
+  if (budgetItems && !addBudgetItems(quota, gc, decoration, floor)) return false;
   if (!gc.save(budget, "gc")) return false;
   code = test::definitionCode("DJ", floor);
   bool table = test::createQuotaTable(quota, code,
@@ -63,12 +85,13 @@ bool prepare(const std::string& dir, std::string& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_quota_fixture DIR\n";
+  bool budgetItems = argc == 3 && std::string(argv[2]) == "--budget";
+  if (argc != 2 && !budgetItems) {
+    std::cerr << "usage: make_quota_fixture DIR [--budget]\n";
     return 2;
   }
   std::string code;
-  if (!prepare(argv[1], code)) {
+  if (!prepare(argv[1], budgetItems, code)) {
     std::cerr << "the quota fixture could not be written\n";
     return 1;
   }

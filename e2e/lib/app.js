@@ -11,6 +11,10 @@
 //   await browser.close();
 //   await app.stop();
 //
+// Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
+// (see bench/make_quota_fixture.cpp; { budget: true } adds a hand-entry item and a
+// rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
+//
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
 "use strict";
@@ -23,6 +27,7 @@ const path = require("node:path");
 const { chromium } = require("playwright-core");
 
 const BIN = process.env.QUILLWORK_BIN || path.resolve(__dirname, "../../build/quillwork");
+const QUOTA_FIXTURE = path.join(path.dirname(BIN), "make_quota_fixture");
 const CHROMIUM = process.env.QUILLWORK_CHROMIUM || "/usr/bin/chromium";
 const START_TIMEOUT_MS = 60000;
 const STOP_TIMEOUT_MS = 10000;
@@ -43,6 +48,15 @@ function addUser(dir, name, password) {
   if (result.status !== 0) {
     throw new Error(`adduser ${name} failed (${result.status}): ${result.stderr}`);
   }
+}
+
+// Writes the prepared quota definitions into the databases of dir (while no server
+// holds them) and returns the floor definition's code.
+function makeQuotaFixture(dir, options = {}) {
+  const args = options.budget ? [dir, "--budget"] : [dir];
+  const result = spawnSync(QUOTA_FIXTURE, args, { encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`make_quota_fixture failed (${result.status}): ${result.stderr}`);
+  return result.stdout.trim();
 }
 
 function waitForExit(child) {
@@ -144,6 +158,14 @@ async function frame(page, name, title) {
   }
 }
 
+// Shows a page in the work frame the way a menu entry does; resolves with the frame
+// once it shows the page (title: the page's own unless given).
+async function openWork(page, app, address, title) {
+  const mid = await frame(page, "mid");
+  await mid.goto(`${app.origin}/${address}`);
+  return frame(page, "mid", title || address.split("?")[0]);
+}
+
 // Logs in on the login page and waits until the frame page with the welcome page.
 async function login(page, user, password) {
   await page.fill("#userName", user);
@@ -167,4 +189,4 @@ async function closeAlerts(target) {
   while ((await buttons.count()) > 0) await buttons.first().click();
 }
 
-module.exports = { startApp, addUser, openBrowser, frame, login, alertOf, closeAlerts };
+module.exports = { startApp, addUser, makeQuotaFixture, openBrowser, frame, openWork, login, alertOf, closeAlerts };
