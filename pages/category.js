@@ -54,16 +54,21 @@ function categoryPage(listNumber, caption) {
   function pageMarkup() {
     return '<h1 class="heading">' + caption + '维护</h1>' +
       '<form name="form2" id="form2" onsubmit="return false">' +
-      '<fieldset class="panel"><legend>' + caption + '列表</legend>' +
-      '<div class="listPanel">' +
-      '<div id="divLB"><select size="16" name="LB" id="LB"></select></div>' +
-      '<div class="actions">' +
-      '<p class="hint">新' + caption + '名称</p>' +
-      '<p><input type="text" name="LB2" id="LB2" maxlength="100"></p>' +
-      '<p><input type="button" name="addButton" id="addButton" value="增 加"></p>' +
-      '<p class="hint">在左侧列表中选中一项后删除</p>' +
-      '<p><input type="button" class="danger" name="deleteButton" id="deleteButton" value="删 除"></p>' +
-      '</div></div></fieldset></form>' +
+      '<div class="columns">' +
+      '<fieldset class="panel side"><legend>' + caption + '列表</legend>' +
+      '<div id="divLB" class="listBox"><select size="16" name="LB" id="LB"></select></div>' +
+      '</fieldset>' +
+      '<fieldset class="panel"><legend>增加和删除</legend>' +
+      '<div class="formGrid">' +
+      '<label for="LB2">新' + caption + '</label>' +
+      '<input type="text" name="LB2" id="LB2" maxlength="100">' +
+      '<div class="buttonRow">' +
+      '<input type="button" class="primary" name="addButton" id="addButton" value="增加">' +
+      '<input type="button" class="danger" name="deleteButton" id="deleteButton" value="删除">' +
+      '</div>' +
+      '</div>' +
+      '<p class="hint">输入名称后增加；在左侧列表中选中一项后删除。</p>' +
+      '</fieldset></div></form>' +
       '<div id="msgDiv"></div>';
   }
 

@@ -66,6 +66,7 @@
     var label = document.createElement("span");
     label.className = "label";
     label.textContent = item.getAttribute("mc");
+    label.title = item.getAttribute("mc");
     label.onclick = function () {
       choose(item);
     };
@@ -160,20 +161,30 @@
     return '<h1 class="heading">' + treeHeading + '</h1>' +
       '<div id="' + treeList + 'Xml" style="display:none"></div>' +
       '<form name="form2" id="form2" onsubmit="return false">' +
-      '<div class="treePanel">' +
-      '<div id="treeView"></div>' +
-      '<fieldset class="panel actions">' +
+      '<div class="columns">' +
+      '<fieldset class="panel side"><legend>树</legend>' +
+      '<div id="treeView" class="treeView"></div>' +
+      '</fieldset>' +
+      '<fieldset class="panel">' +
       '<legend>维护</legend>' +
-      '<p class="hint">上级项目（在左侧树中单击选择，不选为一级项目）</p>' +
-      '<p><input type="text" name="GCXM_MC" id="GCXM_MC" readonly> ' +
-      '<input type="button" name="topButton" id="topButton" value="不 选" onclick="treeChooseTop()"></p>' +
-      '<p><input type="text" name="GCXM" id="GCXM" readonly class="hint" title="上级项目代码"></p>' +
-      '<p class="hint">新项目名称</p>' +
-      '<p><input type="text" name="GCXM2" id="GCXM2" maxlength="100"></p>' +
-      '<p><input type="button" name="addButton" id="addButton" value="增 加" onclick="treeAdd()"> ' +
-      '<input type="button" class="danger" name="deleteButton" id="deleteButton" value="删 除" onclick="treeDelete()"> ' +
-      '<input type="button" name="undoButton" id="undoButton" value="撤 销" onclick="treeUndo()"></p>' +
-      '<p class="hint">删除会同时删除所选项目的全部下级项目；撤销恢复最后一次修改之前的树。</p>' +
+      '<div class="formGrid">' +
+      '<label for="GCXM_MC">上级项目</label>' +
+      '<input type="text" name="GCXM_MC" id="GCXM_MC" readonly>' +
+      '<label for="GCXM">上级代码</label>' +
+      '<input type="text" name="GCXM" id="GCXM" readonly title="上级项目代码">' +
+      '<div class="buttonRow">' +
+      '<input type="button" name="topButton" id="topButton" value="不选上级" onclick="treeChooseTop()">' +
+      '</div>' +
+      '<label for="GCXM2">新项目名称</label>' +
+      '<input type="text" name="GCXM2" id="GCXM2" maxlength="100">' +
+      '<div class="buttonRow">' +
+      '<input type="button" class="primary" name="addButton" id="addButton" value="增加" onclick="treeAdd()">' +
+      '<input type="button" class="danger" name="deleteButton" id="deleteButton" value="删除" onclick="treeDelete()">' +
+      '<input type="button" name="undoButton" id="undoButton" value="撤销" onclick="treeUndo()">' +
+      '</div>' +
+      '</div>' +
+      '<p class="hint">在左侧树中单击项目选为上级，不选上级时增加一级项目。' +
+      '删除会同时删除所选项目的全部下级项目；撤销恢复最后一次修改之前的树。</p>' +
       '</fieldset>' +
       '</div>' +
       '</form>' +
