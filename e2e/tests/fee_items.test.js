@@ -1,0 +1,247 @@
+"use strict";
+
+// Fee items of a registered budget, end to end: the work area of 预算明细修改 over
+// the prepared class 装饰工程 (地面 priced by its definition, 其他 entered by hand,
+// 管理费 a rate fee of 10% of the floor fees), quick entry, the query and the sums.
+// 地面 at 材质 木 costs 125 per room at 面积 15 and 150 at 面积 20.
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { startApp, makeQuotaFixture, openBrowser, login, frame, openWork, alertOf, closeAlerts } =
+  require("../lib/app");
+
+const YEAR = "2016";
+const BUDGET = "张家 新居 A&B";
+
+let dir;
+let floorItem;
+let app;
+let browser;
+
+function text(value) {
+  return value.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
+}
+
+async function until(what, check) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    try {
+      if (await check()) return;
+    } catch (error) {
+      // the frame is being drawn again; look again
+    }
+    if (Date.now() > deadline) throw new Error(`never: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function press(target, button) {
+  await target.click(button);
+  const shown = await alertOf(target);
+  await closeAlerts(target);
+  return shown;
+}
+
+const itemList = () => frame(browser.page, "contents", "ys_left.htm");
+const work = (title) => frame(browser.page, "main", title);
+
+// The rows of the item list below the leaf's heading, as cell texts.
+async function leafRows(name) {
+  const rows = await (await itemList()).locator("#treeDiv tr").evaluateAll((items) =>
+    items.map((row) => Array.from(row.cells).map((cell) => cell.textContent)));
+  const cells = rows.map((row) => row.map(text));
+  const start = cells.findIndex((row) => new RegExp(`^${name} \\(\\d+\\)$`).test(row[0] || ""));
+  assert.ok(start >= 0, `no leaf ${name} in the item list`);
+  const items = [];
+  for (let i = start + 1; i < cells.length && /^\d+ 明细$/.test(cells[i][0]); i++) items.push(cells[i].slice(1));
+  return items;
+}
+
+async function follow(leaf, action, title) {
+  const list = await itemList();
+  const block = list.locator("#treeDiv tr", { hasText: new RegExp(`^\\s*${leaf}\\s*\\(`) });
+  await block.locator("a", { hasText: action }).first().click();
+  return work(title);
+}
+
+// The visible field of a parameter row, found through its hidden parameter name.
+async function parameter(page, name) {
+  const hidden = page.locator(`#menuDiv input[type=hidden][value="${name}"]`);
+  const k = (await hidden.getAttribute("name")).slice(2);
+  return page.locator(`#menuDiv [name="IN${k}"]`);
+}
+
+async function recordValues(page) {
+  const rows = await page.locator("#mxDiv tr").evaluateAll((items) =>
+    items.map((row) => Array.from(row.cells).map((cell) => cell.textContent)));
+  const values = {};
+  for (const row of rows.slice(1)) values[text(row[1])] = text(row[2]);
+  return values;
+}
+
+before(async () => {
+  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-fees-"));
+  floorItem = "DM2" + makeQuotaFixture(dir, { budget: true }).slice(2);
+  app = await startApp({ dir, users: [["admin", "secret"]] });
+  browser = await openBrowser();
+  await browser.page.goto(app.url);
+  await login(browser.page, "admin", "secret");
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test("a budget registered through djjc.htm opens in the fee work area with its class", async () => {
+  const menu = await openWork(browser.page, app, "ysm.htm", "base.htm");
+  await menu.click("text=预算基础输入");
+  const register = await frame(browser.page, "mid", "djjc.htm");
+  await register.selectOption("#YSNF", YEAR);
+  await register.fill("#YSMC", BUDGET);
+  assert.deepEqual(await press(register, "#saveButton"), { type: "msg", text: "保存成功！" });
+
+  const choose = await openWork(browser.page, app, "ysm.htm", "base.htm");
+  await choose.click("text=预算明细修改");
+  const input = await frame(browser.page, "mid", "ys_input.htm");
+  assert.deepEqual(await press(input, "#openButton"), { type: "err", text: "请选择预算名称！" });
+  await input.selectOption("#YSNF", YEAR);
+  await input.selectOption("select[name=LIST]", BUDGET);
+  assert.deepEqual(await press(input, "#openButton"), { type: "err", text: "请选择工程一级分类！" });
+  await input.selectOption("select[name=GC1]", "装饰工程");
+  await input.click("#openButton");
+  await frame(browser.page, "mid", "工程直接费增加");
+  const list = await itemList();
+  assert.equal(text(await list.locator("#msgDiv").first().textContent()), BUDGET);
+  for (const leaf of ["地面", "其他", "管理费"]) assert.deepEqual(await leafRows(leaf), []);
+  await work("ys_head.htm");
+});
+
+test("a fee item is priced through ys_insert and ys_insert2, and the rate fee follows", async () => {
+  const params = await follow("地面", "增加", "ys_insert.htm");
+  await (await parameter(params, "材质")).selectOption("木");
+  await (await parameter(params, "面积")).fill("15");
+  await (await parameter(params, "房间数")).fill("2");
+  await params.click("#nextButton");
+
+  const confirm = await work("ys_insert2.htm");
+  assert.equal(await confirm.inputValue("[name=YSCS]"), "1");
+  assert.equal(await confirm.inputValue("[name=DJ]"), "125.00");
+  assert.equal(await confirm.inputValue("[name=FY]"), "250.00");
+  assert.equal(await confirm.inputValue("[name=GC1]"), "装饰工程");
+  assert.equal(await confirm.inputValue("[name=GC2]"), "地面");
+  await confirm.selectOption("[name=GYLB]", "甲供");
+  await confirm.fill("[name=TZ_FY]", "abc");
+  assert.deepEqual(await press(confirm, "#insertButton"), { type: "err", text: "调整费用必须是数字：abc" });
+  await confirm.fill("[name=TZ_FY]", "");
+  assert.deepEqual(await press(confirm, "#insertButton"), { type: "msg", text: "增加成功！" });
+  assert.equal(await confirm.locator("#insertButton").isDisabled(), true);
+
+  await until("the item list shows the item and the rate fee", async () =>
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "25.00"]]));
+  assert.deepEqual(await leafRows("地面"), [["预算", "1", "250.00"]]);
+});
+
+test("the item changes through ys_update and ys_update2, keeping its supply category", async () => {
+  const params = await follow("地面", "修改", "ys_update.htm");
+  assert.equal(await params.inputValue("select[name=YSCS2]"), `${YEAR}|预算|${BUDGET}|${floorItem}|1`);
+  assert.equal(await (await parameter(params, "面积")).inputValue(), "15");
+  await (await parameter(params, "面积")).fill("20");
+  await params.click("#nextButton");
+
+  const confirm = await work("ys_update2.htm");
+  assert.equal(await confirm.inputValue("[name=FY]"), "300.00");
+  assert.equal(await confirm.inputValue("[name=GYLB]"), "甲供");
+  await confirm.fill("[name=TZ_XS]", "1.1");
+  assert.deepEqual(await press(confirm, "#updateButton"), { type: "msg", text: "修改成功！" });
+  await until("the rate fee follows the change", async () =>
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "33.00"]]));
+  assert.deepEqual(await leafRows("地面"), [["预算", "1", "330.00"]]);
+
+  const list = await itemList();
+  await list.locator("#treeDiv a", { hasText: "明细" }).first().click();
+  const detail = await work("ys_mx.htm");
+  const values = await recordValues(detail);
+  assert.equal(Number(values["单价"]), 150);
+  assert.equal(Number(values["费用"]), 300);
+  assert.equal(values["供应类别"], "甲供");
+  await detail.click("#backButton");
+});
+
+test("an item without a definition is entered and changed by hand", async () => {
+  const entry = await follow("其他", "增加", "ys3_insert.htm");
+  assert.equal(await entry.inputValue("[name=YSCS]"), "1");
+  await entry.fill("[name=FY]", "");
+  assert.deepEqual(await press(entry, "#insertButton"), { type: "err", text: "请输入费用！" });
+  await entry.fill("[name=FY]", "80");
+  assert.deepEqual(await press(entry, "#insertButton"), { type: "msg", text: "增加成功！" });
+  await until("the hand-entered item is listed", async () =>
+    JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "80.00"]]));
+
+  const change = await follow("其他", "修改", "ys3_update.htm");
+  assert.equal(await change.inputValue("[name=FY]"), "80");
+  await change.fill("[name=FY]", "90");
+  assert.deepEqual(await press(change, "#updateButton"), { type: "msg", text: "修改成功！" });
+  await until("the changed item is listed", async () =>
+    JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "90.00"]]));
+  // The rate fee counts the floor fees only.
+  assert.deepEqual(await leafRows("管理费"), [["预算", "1", "33.00"]]);
+});
+
+test("the fee query lists and filters the items, the sums group them", async () => {
+  const query = await openWork(browser.page, app, "ys_select.htm");
+  await query.selectOption("#YSNF", YEAR);
+  await query.selectOption("select[name=LIST]", BUDGET);
+  await query.selectOption("#GYLB", "甲供");
+  await query.click("#queryButton");
+  const found = await frame(browser.page, "mid", "ys_select2.htm");
+  const rows = await found.locator("#main tr[id=tdt]").count();
+  assert.equal(rows, 1);
+  assert.match(await found.inputValue("#SQL"), /甲供/);
+
+  const sums = await openWork(browser.page, app, "ys_sum.htm");
+  await sums.selectOption("#YSNF", YEAR);
+  await sums.selectOption("select[name=LIST]", BUDGET);
+  await sums.selectOption("#HZTJ", "GC2");
+  await sums.click("#sumButton");
+  const summed = await frame(browser.page, "mid", "ys_sum2.htm");
+  const grouped = await summed.locator("#main tr[id=tdt]").evaluateAll((items) =>
+    items.map((row) => Array.from(row.cells).slice(1, 2).map((cell) => cell.textContent)));
+  assert.deepEqual(grouped.map((row) => text(row[0])).sort(), ["其他", "地面", "管理费"]);
+});
+
+test("deleting the item asks first and takes its rate fee along", async () => {
+  const choose = await openWork(browser.page, app, "ys_input.htm");
+  await choose.selectOption("#YSNF", YEAR);
+  await choose.selectOption("select[name=LIST]", BUDGET);
+  await choose.selectOption("select[name=GC1]", "装饰工程");
+  await choose.click("#openButton");
+  await frame(browser.page, "mid", "工程直接费增加");
+
+  const page = await follow("地面", "删除", "ys_delete.htm");
+  assert.equal(await page.inputValue("[name=FY]"), "300.00");
+  let asked = "";
+  browser.page.once("dialog", (dialog) => (asked = dialog.message()));
+  assert.deepEqual(await press(page, "#deleteButton"), { type: "msg", text: "删除成功！" });
+  assert.match(asked, /确定删除/);
+  await until("the item and its rate fee are gone", async () => (await leafRows("地面")).length === 0);
+  const rate = await leafRows("管理费");
+  assert.ok(rate.length === 0 || rate[0][2] === "", `rate fee left: ${JSON.stringify(rate)}`);
+});
+
+test("quick entry stores a priced item in one step", async () => {
+  const address = `auto_insert.htm?leaf=${encodeURIComponent(floorItem)}&ysmc=${encodeURIComponent(BUDGET)}` +
+    `&yslb=${encodeURIComponent("预算")}&ysnf=${YEAR}&jsp=ys`;
+  const main = await work();
+  await main.goto(`${app.origin}/${address}`);
+  const quick = await work("auto_insert.htm");
+  await (await parameter(quick, "材质")).selectOption("木");
+  await (await parameter(quick, "面积")).fill("15");
+  await (await parameter(quick, "房间数")).fill("1");
+  assert.deepEqual(await press(quick, "#countButton"), { type: "msg", text: "增加成功： 125.00" });
+  await until("the quick entry is listed with its rate fee", async () =>
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "12.50"]]));
+});
