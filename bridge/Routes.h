@@ -57,9 +57,10 @@ struct BridgeState {
   std::string workingDirectory;
 };
 
-// Fills the current form from a query string "?a=1&b=2" (no URL decoding).
-// Pieces without "=", or starting with it, are skipped; empty params leave
-// the form as it was.
+// Fills the current form from a query string "?a=1&b=2". Names and values
+// are percent-decoded after the split, so an encoded "&" or "=" stays in its
+// value. Pieces without "=", or starting with it, are skipped; empty params
+// leave the form as it was.
 void loadQueryFields(FieldMap& formFields, const std::string& params);
 
 // Everything one route may use while it handles one call.
