@@ -78,6 +78,7 @@ const RouteTable& routeTable() {
     addShellRoutes(built);
     addQuotaRoutes(built);
     addRegisterRoutes(built);
+    addBudgetRoutes(built);
     return built;
   }();
   return table;

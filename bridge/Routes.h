@@ -135,5 +135,6 @@ const RouteTable& routeTable();
 void addShellRoutes(RouteTable& table);
 void addQuotaRoutes(RouteTable& table);
 void addRegisterRoutes(RouteTable& table);
+void addBudgetRoutes(RouteTable& table);
 
 }  // namespace qw

@@ -79,6 +79,18 @@ std::string format4(double x) {
   return text == "-0.0000" ? "0" : text;
 }
 
+namespace {
+
+std::string printAmount(const Decimal& x, int places) {
+  if (x.sign() < 0 && x.rounded(places).isZero()) return "0";
+  return x.toFixed(places);
+}
+
+}  // namespace
+
+std::string format2(const Decimal& x) { return printAmount(x, 2); }
+std::string format4(const Decimal& x) { return printAmount(x, 4); }
+
 std::string formatInt(double x) {
   if (!std::isfinite(x)) return "0";
   return std::to_string(static_cast<long long>(std::trunc(x)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/Decimal.h"
 #include "store/Types.h"
 
 // The text and number tools every bean shares.
@@ -22,6 +23,10 @@ std::string formatInt(double x);
 std::string format2Text(const std::string& text);
 std::string format4Text(const std::string& text);
 std::string formatF(double x);  // "%f": six decimals
+// The same printing for exact amounts: a negative amount that rounds to zero
+// prints "0"; a value in an error state prints nothing.
+std::string format2(const Decimal& x);
+std::string format4(const Decimal& x);
 
 std::string md5Key(const std::string& text);
 // Bytes as lower-case hexadecimal digits, two per byte.
