@@ -12,8 +12,8 @@
 //   await app.stop();
 //
 // Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
-// (see bench/make_quota_fixture.cpp; { budget: true } adds a hand-entry item and a
-// rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
+// (see bench/make_quota_fixture.cpp; { budget: true } adds a wall item, a hand-entry
+// item and a rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
 //
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
@@ -51,12 +51,14 @@ function addUser(dir, name, password) {
 }
 
 // Writes the prepared quota definitions into the databases of dir (while no server
-// holds them) and returns the floor definition's code.
+// holds them). Returns { code: the floor definition's code, wallItem: the code of
+// the budget fixture's wall item (with { budget: true }) }.
 function makeQuotaFixture(dir, options = {}) {
   const args = options.budget ? [dir, "--budget"] : [dir];
   const result = spawnSync(QUOTA_FIXTURE, args, { encoding: "utf8" });
   if (result.status !== 0) throw new Error(`make_quota_fixture failed (${result.status}): ${result.stderr}`);
-  return result.stdout.trim();
+  const [code, wallItem] = result.stdout.trim().split("\n");
+  return { code, wallItem };
 }
 
 function waitForExit(child) {

@@ -1,9 +1,9 @@
 "use strict";
 
 // Fee items of a registered budget, end to end: the work area of 预算明细修改 over
-// the prepared class 装饰工程 (地面 priced by its definition, 其他 entered by hand,
-// 管理费 a rate fee of 10% of the floor fees), quick entry, the query and the sums.
-// 地面 at 材质 木 costs 125 per room at 面积 15 and 150 at 面积 20.
+// the prepared class 装饰工程 (墙面 priced by its definition at 120 per unit of
+// 面积 for 材质 木, 其他 entered by hand, 管理费 a rate fee of 10% of the wall
+// fees), quick entry, the query and the sums.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
@@ -16,7 +16,7 @@ const YEAR = "2016";
 const BUDGET = "张家 新居 A&B";
 
 let dir;
-let floorItem;
+let wallItem;
 let app;
 let browser;
 
@@ -83,7 +83,7 @@ async function recordValues(page) {
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-fees-"));
-  floorItem = "DM2" + makeQuotaFixture(dir, { budget: true }).slice(2);
+  wallItem = makeQuotaFixture(dir, { budget: true }).wallItem;
   app = await startApp({ dir, users: [["admin", "secret"]] });
   browser = await openBrowser();
   await browser.page.goto(app.url);
@@ -116,23 +116,22 @@ test("a budget registered through djjc.htm opens in the fee work area with its c
   await frame(browser.page, "mid", "工程直接费增加");
   const list = await itemList();
   assert.equal(text(await list.locator("#msgDiv").first().textContent()), BUDGET);
-  for (const leaf of ["地面", "其他", "管理费"]) assert.deepEqual(await leafRows(leaf), []);
+  for (const leaf of ["地面", "墙面", "其他", "管理费"]) assert.deepEqual(await leafRows(leaf), []);
   await work("ys_head.htm");
 });
 
 test("a fee item is priced through ys_insert and ys_insert2, and the rate fee follows", async () => {
-  const params = await follow("地面", "增加", "ys_insert.htm");
+  const params = await follow("墙面", "增加", "ys_insert.htm");
   await (await parameter(params, "材质")).selectOption("木");
-  await (await parameter(params, "面积")).fill("15");
-  await (await parameter(params, "房间数")).fill("2");
+  await (await parameter(params, "面积")).fill("10");
   await params.click("#nextButton");
 
   const confirm = await work("ys_insert2.htm");
   assert.equal(await confirm.inputValue("[name=YSCS]"), "1");
-  assert.equal(await confirm.inputValue("[name=DJ]"), "125.00");
-  assert.equal(await confirm.inputValue("[name=FY]"), "250.00");
+  assert.equal(await confirm.inputValue("[name=DJ]"), "120.00");
+  assert.equal(await confirm.inputValue("[name=FY]"), "1200.00");
   assert.equal(await confirm.inputValue("[name=GC1]"), "装饰工程");
-  assert.equal(await confirm.inputValue("[name=GC2]"), "地面");
+  assert.equal(await confirm.inputValue("[name=GC2]"), "墙面");
   await confirm.selectOption("[name=GYLB]", "甲供");
   await confirm.fill("[name=TZ_FY]", "abc");
   assert.deepEqual(await press(confirm, "#insertButton"), { type: "err", text: "调整费用必须是数字：abc" });
@@ -141,32 +140,32 @@ test("a fee item is priced through ys_insert and ys_insert2, and the rate fee fo
   assert.equal(await confirm.locator("#insertButton").isDisabled(), true);
 
   await until("the item list shows the item and the rate fee", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "25.00"]]));
-  assert.deepEqual(await leafRows("地面"), [["预算", "1", "250.00"]]);
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "120.00"]]));
+  assert.deepEqual(await leafRows("墙面"), [["预算", "1", "1200.00"]]);
 });
 
 test("the item changes through ys_update and ys_update2, keeping its supply category", async () => {
-  const params = await follow("地面", "修改", "ys_update.htm");
-  assert.equal(await params.inputValue("select[name=YSCS2]"), `${YEAR}|预算|${BUDGET}|${floorItem}|1`);
-  assert.equal(await (await parameter(params, "面积")).inputValue(), "15");
-  await (await parameter(params, "面积")).fill("20");
+  const params = await follow("墙面", "修改", "ys_update.htm");
+  assert.equal(await params.inputValue("select[name=YSCS2]"), `${YEAR}|预算|${BUDGET}|${wallItem}|1`);
+  assert.equal(Number(await (await parameter(params, "面积")).inputValue()), 10);
+  await (await parameter(params, "面积")).fill("15");
   await params.click("#nextButton");
 
   const confirm = await work("ys_update2.htm");
-  assert.equal(await confirm.inputValue("[name=FY]"), "300.00");
+  assert.equal(await confirm.inputValue("[name=FY]"), "1800.00");
   assert.equal(await confirm.inputValue("[name=GYLB]"), "甲供");
   await confirm.fill("[name=TZ_XS]", "1.1");
   assert.deepEqual(await press(confirm, "#updateButton"), { type: "msg", text: "修改成功！" });
   await until("the rate fee follows the change", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "33.00"]]));
-  assert.deepEqual(await leafRows("地面"), [["预算", "1", "330.00"]]);
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "198.00"]]));
+  assert.deepEqual(await leafRows("墙面"), [["预算", "1", "1980.00"]]);
 
   const list = await itemList();
   await list.locator("#treeDiv a", { hasText: "明细" }).first().click();
   const detail = await work("ys_mx.htm");
   const values = await recordValues(detail);
-  assert.equal(Number(values["单价"]), 150);
-  assert.equal(Number(values["费用"]), 300);
+  assert.equal(Number(values["单价"]), 120);
+  assert.equal(Number(values["费用"]), 1800);
   assert.equal(values["供应类别"], "甲供");
   await detail.click("#backButton");
 });
@@ -182,13 +181,13 @@ test("an item without a definition is entered and changed by hand", async () => 
     JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "80.00"]]));
 
   const change = await follow("其他", "修改", "ys3_update.htm");
-  assert.equal(await change.inputValue("[name=FY]"), "80");
+  assert.equal(Number(await change.inputValue("[name=FY]")), 80);
   await change.fill("[name=FY]", "90");
   assert.deepEqual(await press(change, "#updateButton"), { type: "msg", text: "修改成功！" });
   await until("the changed item is listed", async () =>
     JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "90.00"]]));
-  // The rate fee counts the floor fees only.
-  assert.deepEqual(await leafRows("管理费"), [["预算", "1", "33.00"]]);
+  // The rate fee counts the wall fees only.
+  assert.deepEqual(await leafRows("管理费"), [["预算", "1", "198.00"]]);
 });
 
 test("the fee query lists and filters the items, the sums group them", async () => {
@@ -210,7 +209,7 @@ test("the fee query lists and filters the items, the sums group them", async () 
   const summed = await frame(browser.page, "mid", "ys_sum2.htm");
   const grouped = await summed.locator("#main tr[id=tdt]").evaluateAll((items) =>
     items.map((row) => Array.from(row.cells).slice(1, 2).map((cell) => cell.textContent)));
-  assert.deepEqual(grouped.map((row) => text(row[0])).sort(), ["其他", "地面", "管理费"]);
+  assert.deepEqual(grouped.map((row) => text(row[0])).sort(), ["其他", "墙面", "管理费"]);
 });
 
 test("deleting the item asks first and takes its rate fee along", async () => {
@@ -221,27 +220,26 @@ test("deleting the item asks first and takes its rate fee along", async () => {
   await choose.click("#openButton");
   await frame(browser.page, "mid", "工程直接费增加");
 
-  const page = await follow("地面", "删除", "ys_delete.htm");
-  assert.equal(await page.inputValue("[name=FY]"), "300.00");
+  const page = await follow("墙面", "删除", "ys_delete.htm");
+  assert.equal(Number(await page.inputValue("[name=FY]")), 1800);
   let asked = "";
   browser.page.once("dialog", (dialog) => (asked = dialog.message()));
   assert.deepEqual(await press(page, "#deleteButton"), { type: "msg", text: "删除成功！" });
   assert.match(asked, /确定删除/);
-  await until("the item and its rate fee are gone", async () => (await leafRows("地面")).length === 0);
+  await until("the item and its rate fee are gone", async () => (await leafRows("墙面")).length === 0);
   const rate = await leafRows("管理费");
   assert.ok(rate.length === 0 || rate[0][2] === "", `rate fee left: ${JSON.stringify(rate)}`);
 });
 
 test("quick entry stores a priced item in one step", async () => {
-  const address = `auto_insert.htm?leaf=${encodeURIComponent(floorItem)}&ysmc=${encodeURIComponent(BUDGET)}` +
+  const address = `auto_insert.htm?leaf=${encodeURIComponent(wallItem)}&ysmc=${encodeURIComponent(BUDGET)}` +
     `&yslb=${encodeURIComponent("预算")}&ysnf=${YEAR}&jsp=ys`;
   const main = await work();
   await main.goto(`${app.origin}/${address}`);
   const quick = await work("auto_insert.htm");
   await (await parameter(quick, "材质")).selectOption("木");
-  await (await parameter(quick, "面积")).fill("15");
-  await (await parameter(quick, "房间数")).fill("1");
-  assert.deepEqual(await press(quick, "#countButton"), { type: "msg", text: "增加成功： 125.00" });
+  await (await parameter(quick, "面积")).fill("5");
+  assert.deepEqual(await press(quick, "#countButton"), { type: "msg", text: "增加成功： 600.00" });
   await until("the quick entry is listed with its rate fee", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "12.50"]]));
+    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "60.00"]]));
 });

@@ -30,7 +30,7 @@ async function resultRows() {
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-quota-"));
-  code = makeQuotaFixture(dir);
+  code = makeQuotaFixture(dir).code;
   app = await startApp({ dir, users: [["admin", "secret"]] });
   browser = await openBrowser();
   await browser.page.goto(app.url);
