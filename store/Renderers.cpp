@@ -101,11 +101,12 @@ std::string fromPart(const std::string& sql) {
 }
 
 // The action links of a leaf block, chosen by the leaf's tree type and the
-// menu type of its definition.
+// menu type of its definition. Link values are percent-encoded, so a budget
+// name with "&", "=" or "#" reaches the item page whole.
 std::string leafActions(const ItemListRequest& request, const std::string& code, const std::string& treeType) {
   std::string target = "' target='main'>";
-  std::string query = "?ysmc=" + htmlEscape(request.ysmc) + "&leaf=" + htmlEscape(code) +
-                      "&yslb=" + htmlEscape(request.yslb) + target;
+  std::string query = "?ysmc=" + percentEncode(request.ysmc) + "&leaf=" + percentEncode(code) +
+                      "&yslb=" + percentEncode(request.yslb) + target;
   std::string prefix = htmlEscape(request.prefix);
   auto editLinks = [&](const char* insertPage, const char* updatePage) {
     return "<a href='" + prefix + insertPage + query + "增加\n" + "<a href='" + prefix + updatePage + query +
@@ -117,7 +118,7 @@ std::string leafActions(const ItemListRequest& request, const std::string& code,
   std::string menuType = valueOf(request.menuTypes, code);
   if (menuType.empty()) menuType = valueOf(request.menuTypes, toUpper(code));
   if (menuType == "multi")
-    return "<a href='multiRow_insert2.htm?ysmc=" + htmlEscape(request.ysmc) + "&leaf=" + htmlEscape(code) +
+    return "<a href='multiRow_insert2.htm?ysmc=" + percentEncode(request.ysmc) + "&leaf=" + percentEncode(code) +
            "&jsp=" + prefix + target + "批量修改\n";
   return editLinks("_insert.htm", "_update.htm");
 }
@@ -398,9 +399,9 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
       std::string ln = std::to_string(line);
       html += std::string("<tr  bgcolor='") + (r % 2 ? "white" : "#f5f5f5") + "' id='tdt' ln='" + ln + "'><td ln='" +
               ln + "' width='50' height='25' align='center' nowrap>" + std::to_string(r) + "&nbsp;<a target=main href='" +
-              htmlEscape(request.prefix) + "_mx.htm?ysnf=" + htmlEscape(valueAt(key, 0)) +
-              "&yslb=" + htmlEscape(valueAt(key, 1)) + "&ysmc=" + htmlEscape(valueAt(key, 2)) +
-              "&gcdm=" + htmlEscape(valueAt(key, 3)) + "&yscs=" + htmlEscape(valueAt(key, 4)) + "'>明细\n</td>";
+              htmlEscape(request.prefix) + "_mx.htm?ysnf=" + percentEncode(valueAt(key, 0)) +
+              "&yslb=" + percentEncode(valueAt(key, 1)) + "&ysmc=" + percentEncode(valueAt(key, 2)) +
+              "&gcdm=" + percentEncode(valueAt(key, 3)) + "&yscs=" + percentEncode(valueAt(key, 4)) + "'>明细\n</td>";
       for (std::size_t c = 0; c < columns.size(); ++c) {
         std::string raw = valueAt(items[r], c);
         bool number = columns[c].kind == "num" && !raw.empty();

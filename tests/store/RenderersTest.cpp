@@ -280,16 +280,16 @@ TEST_F(ItemListTest, LeavesWithCountsLinksItemsSubtotalsAndTotal) {
       "<tr id='tdt' ln='0'><td ln='0' colspan=4 height='40'>&nbsp;<font color='#fff'>[1]</font>&nbsp;&nbsp;&nbsp;"
       "<font color='#b23744'>2.x|3.y|4.z|5.叶一</font></td>"
       "<tr id='tdt' ln='1'><td ln='1' colspan=3 height='25'>叶一&nbsp;(2)</td><td ln='1' colspan=1 height='25'>"
-      "<a href='ys3_insert.htm?ysmc=M&leaf=DJ001&yslb=预算' target='main'>增加\n"
-      "<a href='ys3_update.htm?ysmc=M&leaf=DJ001&yslb=预算' target='main'>修改\n"
-      "<a href='ys_delete.htm?ysmc=M&leaf=DJ001&yslb=预算' target='main'>删除\n</td></font></tr>"
+      "<a href='ys3_insert.htm?ysmc=M&leaf=DJ001&yslb=%E9%A2%84%E7%AE%97' target='main'>增加\n"
+      "<a href='ys3_update.htm?ysmc=M&leaf=DJ001&yslb=%E9%A2%84%E7%AE%97' target='main'>修改\n"
+      "<a href='ys_delete.htm?ysmc=M&leaf=DJ001&yslb=%E9%A2%84%E7%AE%97' target='main'>删除\n</td></font></tr>"
       "<tr  bgcolor='white' id='tdt' ln='2'><td ln='2' width='50' height='25' align='center' nowrap>1&nbsp;"
-      "<a target=main href='ys_mx.htm?ysnf=2024&yslb=预算&ysmc=M&gcdm=DJ001&yscs=1'>明细\n</td>"
+      "<a target=main href='ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=M&gcdm=DJ001&yscs=1'>明细\n</td>"
       "<td ln='2' width='221' align='left' nowrap>&nbsp;预算</td>\n"
       "<td ln='2' width='221' align='right' nowrap>1.00</td>\n"
       "<td ln='2' width='237' align='right' nowrap>12.50</td>\n</tr>\n"
       "<tr  bgcolor='#f5f5f5' id='tdt' ln='3'><td ln='3' width='50' height='25' align='center' nowrap>2&nbsp;"
-      "<a target=main href='ys_mx.htm?ysnf=2024&yslb=预算&ysmc=M&gcdm=DJ001&yscs=2'>明细\n</td>"
+      "<a target=main href='ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=M&gcdm=DJ001&yscs=2'>明细\n</td>"
       "<td ln='3' width='221' align='left' nowrap>&nbsp;预算</td>\n"
       "<td ln='3' width='221' align='right' nowrap>2.00</td>\n"
       "<td ln='3' width='237' align='right' nowrap>7.50</td>\n</tr>\n"
@@ -308,9 +308,9 @@ TEST_F(ItemListTest, LeavesWithCountsLinksItemsSubtotalsAndTotal) {
             std::string::npos);
   EXPECT_NE(html.find("叶四&nbsp;(0)</td><td ln='9' colspan=1 height='25'>&nbsp;</td></font></tr>"),
             std::string::npos);
-  EXPECT_NE(html.find("<td ln='11' colspan=1 height='25'><a href='ys_insert.htm?ysmc=M&leaf=DJ005&yslb=预算' "
-                      "target='main'>增加\n<a href='ys_update.htm?ysmc=M&leaf=DJ005&yslb=预算' target='main'>修改\n"
-                      "<a href='ys_delete.htm?ysmc=M&leaf=DJ005&yslb=预算' target='main'>删除\n</td></font></tr>"),
+  EXPECT_NE(html.find("<td ln='11' colspan=1 height='25'><a href='ys_insert.htm?ysmc=M&leaf=DJ005&yslb=%E9%A2%84%E7%AE%97' "
+                      "target='main'>增加\n<a href='ys_update.htm?ysmc=M&leaf=DJ005&yslb=%E9%A2%84%E7%AE%97' target='main'>修改\n"
+                      "<a href='ys_delete.htm?ysmc=M&leaf=DJ005&yslb=%E9%A2%84%E7%AE%97' target='main'>删除\n</td></font></tr>"),
             std::string::npos);
   EXPECT_TRUE(html.ends_with("<tr align='right' height='25'><td align='center' width='50' nowrap "
                              "bgcolor='#FFFFFF'>合计</td>\n<td width='221' nowrap bgcolor='#FFFFFF'>&nbsp;</td>\n"
@@ -320,13 +320,15 @@ TEST_F(ItemListTest, LeavesWithCountsLinksItemsSubtotalsAndTotal) {
       << html;
 }
 
+// Link values are percent-encoded: a quote, "&" or "=" in a budget name neither
+// breaks the markup nor the query string.
 TEST_F(ItemListTest, QuotesInBudgetNamesAreEscapedInSqlAndMarkup) {
   addFee("O'Brien", "DJ001", 1, "1", "input");
   addFee("O'Brien", "DJ001", 2, "2", "input");
   std::string html = renderers().getItemList(feeRequest("O'Brien"));
   EXPECT_NE(html.find("叶一&nbsp;(2)</td>"), std::string::npos);
-  EXPECT_NE(html.find("ys3_insert.htm?ysmc=O&#39;Brien&leaf=DJ001"), std::string::npos);
-  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=预算&ysmc=O&#39;Brien&gcdm=DJ001&yscs=2'>"), std::string::npos);
+  EXPECT_NE(html.find("ys3_insert.htm?ysmc=O%27Brien&leaf=DJ001"), std::string::npos);
+  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=O%27Brien&gcdm=DJ001&yscs=2'>"), std::string::npos);
   EXPECT_NE(html.find("<td ln='4' nowrap>3.00</td>"), std::string::npos);
 }
 
@@ -338,7 +340,7 @@ TEST_F(ItemListTest, WorkloadsShowFourDecimals) {
   request.table = "B_YS_GZLB";
   std::string html = renderers().getItemList(request);
   EXPECT_NE(html.find("叶一&nbsp;(1)</td>"), std::string::npos);
-  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=预算&ysmc=M&gcdm=DJ001&yscs=1'>"), std::string::npos);
+  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=M&gcdm=DJ001&yscs=1'>"), std::string::npos);
   EXPECT_NE(html.find("align='right' nowrap>2.5000</td>"), std::string::npos);
   EXPECT_NE(html.find("nowrap bgcolor='#FFFFFF'>2.5000</td>"), std::string::npos);
 }
