@@ -24,15 +24,19 @@ function text(value) {
   return value.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
 }
 
-async function until(what, check) {
+// Waits until read() gives the expected value (the item list is drawn again
+// after every change); fails with the last value read.
+async function until(read, expected) {
   const deadline = Date.now() + 10000;
+  let last;
   for (;;) {
     try {
-      if (await check()) return;
+      last = await read();
+      if (JSON.stringify(last) === JSON.stringify(expected)) return;
     } catch (error) {
-      // the frame is being drawn again; look again
+      last = error.message;
     }
-    if (Date.now() > deadline) throw new Error(`never: ${what}`);
+    if (Date.now() > deadline) assert.deepEqual(last, expected);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -139,9 +143,8 @@ test("a fee item is priced through ys_insert and ys_insert2, and the rate fee fo
   assert.deepEqual(await press(confirm, "#insertButton"), { type: "msg", text: "增加成功！" });
   assert.equal(await confirm.locator("#insertButton").isDisabled(), true);
 
-  await until("the item list shows the item and the rate fee", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "120.00"]]));
-  assert.deepEqual(await leafRows("墙面"), [["预算", "1", "1200.00"]]);
+  await until(() => leafRows("管理费"), [["预算", "1.00", "120.00"]]);
+  assert.deepEqual(await leafRows("墙面"), [["预算", "1.00", "1200.00"]]);
 });
 
 test("the item changes through ys_update and ys_update2, keeping its supply category", async () => {
@@ -156,9 +159,8 @@ test("the item changes through ys_update and ys_update2, keeping its supply cate
   assert.equal(await confirm.inputValue("[name=GYLB]"), "甲供");
   await confirm.fill("[name=TZ_XS]", "1.1");
   assert.deepEqual(await press(confirm, "#updateButton"), { type: "msg", text: "修改成功！" });
-  await until("the rate fee follows the change", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "198.00"]]));
-  assert.deepEqual(await leafRows("墙面"), [["预算", "1", "1980.00"]]);
+  await until(() => leafRows("管理费"), [["预算", "1.00", "198.00"]]);
+  assert.deepEqual(await leafRows("墙面"), [["预算", "1.00", "1980.00"]]);
 
   const list = await itemList();
   await list.locator("#treeDiv a", { hasText: "明细" }).first().click();
@@ -177,17 +179,15 @@ test("an item without a definition is entered and changed by hand", async () => 
   assert.deepEqual(await press(entry, "#insertButton"), { type: "err", text: "请输入费用！" });
   await entry.fill("[name=FY]", "80");
   assert.deepEqual(await press(entry, "#insertButton"), { type: "msg", text: "增加成功！" });
-  await until("the hand-entered item is listed", async () =>
-    JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "80.00"]]));
+  await until(() => leafRows("其他"), [["预算", "1.00", "80.00"]]);
 
   const change = await follow("其他", "修改", "ys3_update.htm");
   assert.equal(Number(await change.inputValue("[name=FY]")), 80);
   await change.fill("[name=FY]", "90");
   assert.deepEqual(await press(change, "#updateButton"), { type: "msg", text: "修改成功！" });
-  await until("the changed item is listed", async () =>
-    JSON.stringify(await leafRows("其他")) === JSON.stringify([["预算", "1", "90.00"]]));
+  await until(() => leafRows("其他"), [["预算", "1.00", "90.00"]]);
   // The rate fee counts the wall fees only.
-  assert.deepEqual(await leafRows("管理费"), [["预算", "1", "198.00"]]);
+  assert.deepEqual(await leafRows("管理费"), [["预算", "1.00", "198.00"]]);
 });
 
 test("the fee query lists and filters the items, the sums group them", async () => {
@@ -197,9 +197,8 @@ test("the fee query lists and filters the items, the sums group them", async () 
   await query.selectOption("#GYLB", "甲供");
   await query.click("#queryButton");
   const found = await frame(browser.page, "mid", "ys_select2.htm");
-  const rows = await found.locator("#main tr[id=tdt]").count();
-  assert.equal(rows, 1);
-  assert.match(await found.inputValue("#SQL"), /甲供/);
+  await until(async () => /GYLB='甲供'/.test(await found.inputValue("#SQL")), true);
+  assert.equal(await found.locator("#main tr[id=tdt]").count(), 1);
 
   const sums = await openWork(browser.page, app, "ys_sum.htm");
   await sums.selectOption("#YSNF", YEAR);
@@ -207,6 +206,7 @@ test("the fee query lists and filters the items, the sums group them", async () 
   await sums.selectOption("#HZTJ", "GC2");
   await sums.click("#sumButton");
   const summed = await frame(browser.page, "mid", "ys_sum2.htm");
+  await until(async () => /group by GC2/.test(await summed.inputValue("#SQL")), true);
   const grouped = await summed.locator("#main tr[id=tdt]").evaluateAll((items) =>
     items.map((row) => Array.from(row.cells).slice(1, 2).map((cell) => cell.textContent)));
   assert.deepEqual(grouped.map((row) => text(row[0])).sort(), ["其他", "墙面", "管理费"]);
@@ -226,7 +226,7 @@ test("deleting the item asks first and takes its rate fee along", async () => {
   browser.page.once("dialog", (dialog) => (asked = dialog.message()));
   assert.deepEqual(await press(page, "#deleteButton"), { type: "msg", text: "删除成功！" });
   assert.match(asked, /确定删除/);
-  await until("the item and its rate fee are gone", async () => (await leafRows("墙面")).length === 0);
+  await until(() => leafRows("墙面"), []);
   const rate = await leafRows("管理费");
   assert.ok(rate.length === 0 || rate[0][2] === "", `rate fee left: ${JSON.stringify(rate)}`);
 });
@@ -240,6 +240,5 @@ test("quick entry stores a priced item in one step", async () => {
   await (await parameter(quick, "材质")).selectOption("木");
   await (await parameter(quick, "面积")).fill("5");
   assert.deepEqual(await press(quick, "#countButton"), { type: "msg", text: "增加成功： 600.00" });
-  await until("the quick entry is listed with its rate fee", async () =>
-    JSON.stringify(await leafRows("管理费")) === JSON.stringify([["预算", "1", "60.00"]]));
+  await until(() => leafRows("管理费"), [["预算", "1.00", "60.00"]]);
 });
