@@ -123,8 +123,8 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
                          : gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos ? kClientSupplied
                                                                                                      : " ";
     TextList levels(9, " ");
-    std::string path = !gcAll.empty() && gcAll.back() == '|' ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
-    for (const std::string& piece : split(path, '|')) {
+    std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
+    for (const std::string& piece : split(names, '|')) {
       int level = piece.size() > 2 ? piece[0] - '0' : 0;
       if (level >= 1 && level <= 9) levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
     }
