@@ -10,7 +10,7 @@ var sAlert = (function () {
 
   var MESSAGE_COLOUR = "#4fbfa7";
   var ERROR_COLOUR = "#CC0000";
-  var LAYER_STYLE = "position:fixed;left:0;top:0;width:100%;height:100%;z-index:1000;" +
+  var LAYER_STYLE = "position:fixed;left:0;top:0;width:100%;height:100%;max-width:none;margin:0;z-index:1000;" +
     "background:rgba(0,0,0,0.3);";
   var BOX_STYLE = "position:fixed;left:50%;top:50%;transform:translate(-50%,-50%);z-index:1001;" +
     "box-sizing:border-box;min-width:300px;max-width:min(560px,calc(100vw - 24px));max-height:calc(100vh - 24px);" +

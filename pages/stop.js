@@ -39,17 +39,16 @@
 
   document.addEventListener("mouseover", function (event) {
     var element = event.target;
-    if (!element || (element.hasAttribute && element.hasAttribute("title") && !element.hasAttribute("data-full-text"))) return;
+    var ours = element.hasAttribute("data-full-text");
+    if (element.hasAttribute("title") && !ours) return;
     var text = fullText(element);
-    if (text === "") {
-      if (element.hasAttribute && element.hasAttribute("data-full-text")) {
-        element.removeAttribute("title");
-        element.removeAttribute("data-full-text");
-      }
-      return;
+    if (text !== "") {
+      element.title = text;
+      element.setAttribute("data-full-text", "");
+    } else if (ours) {
+      element.removeAttribute("title");
+      element.removeAttribute("data-full-text");
     }
-    element.title = text;
-    element.setAttribute("data-full-text", "");
   });
 
   window.onerror = function () {
