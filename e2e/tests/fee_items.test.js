@@ -145,6 +145,9 @@ test("a fee item is priced through ys_insert and ys_insert2, and the rate fee fo
 
   await until(() => leafRows("管理费"), [["预算", "1.00", "120.00"]]);
   assert.deepEqual(await leafRows("墙面"), [["预算", "1.00", "1200.00"]]);
+  // The list drawn again keeps the line the user followed.
+  const lit = (await itemList()).locator("#treeDiv tr.lit td").first();
+  assert.equal(text(await lit.textContent()), "墙面 (1)");
 });
 
 test("the item changes through ys_update and ys_update2, keeping its supply category", async () => {
@@ -180,6 +183,17 @@ test("an item without a definition is entered and changed by hand", async () => 
   await entry.fill("[name=FY]", "80");
   assert.deepEqual(await press(entry, "#insertButton"), { type: "msg", text: "增加成功！" });
   await until(() => leafRows("其他"), [["预算", "1.00", "80.00"]]);
+
+  // A second entry offers the next revision; the stored one is not entered twice.
+  const again = await follow("其他", "增加", "ys3_insert.htm");
+  assert.equal(await again.inputValue("[name=YSCS]"), "2");
+  await again.fill("[name=FY]", "5");
+  await again.fill("[name=YSCS]", "1.5");
+  assert.deepEqual(await press(again, "#insertButton"), { type: "err", text: "预算次数必须是正整数！" });
+  await again.fill("[name=YSCS]", "1");
+  assert.deepEqual(await press(again, "#insertButton"),
+    { type: "err", text: "增加失败，数据录入不全或这组记录已录入，请查询核对！" });
+  assert.deepEqual(await leafRows("其他"), [["预算", "1.00", "80.00"]]);
 
   const change = await follow("其他", "修改", "ys3_update.htm");
   assert.equal(Number(await change.inputValue("[name=FY]")), 80);
