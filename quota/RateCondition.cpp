@@ -74,7 +74,7 @@ class Parser {
   NodePtr parseAll(std::string& error) {
     NodePtr root = disjunction();
     skipFiller();
-    if (root && at_ != text_.size()) fail("条件在第" + std::to_string(at_ + 1) + "个字节处无法识别");
+    if (root && at_ != text_.size()) root = fail("条件在第" + std::to_string(at_ + 1) + "个字节处无法识别");
     if (!root) error = error_;
     return root;
   }

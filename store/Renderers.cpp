@@ -108,7 +108,8 @@ std::string fromPart(const std::string& sql) {
 std::string queryValue(const std::string& value) { return htmlEscape(urlEncode(value)); }
 
 // The action links of a leaf block, chosen by the leaf's tree type and the
-// menu type of its definition.
+// menu type of its definition. Link values are percent-encoded, so a budget
+// name with "&", "=" or "#" reaches the item page whole.
 std::string leafActions(const ItemListRequest& request, const std::string& code, const std::string& treeType) {
   std::string target = "' target='main'>";
   std::string query = "?ysmc=" + queryValue(request.ysmc) + "&leaf=" + queryValue(code) +
