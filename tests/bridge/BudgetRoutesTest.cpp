@@ -6,7 +6,19 @@
 namespace qw::test {
 namespace {
 
-class BudgetRoutesTest : public BridgeFixture {};
+// Every bean answers only after a login, so these tests start logged in.
+class BudgetRoutesTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(BridgeFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+  }
+};
+
+TEST(ReportRoutes, BothReportsAreRouted) {
+  EXPECT_NE(routeTable().find("ReportYS", "rpA"), nullptr);
+  EXPECT_NE(routeTable().find("ReportYS", "rp2"), nullptr);
+}
 
 TEST(BudgetRoutes, EveryFeeItemMethodIsRouted) {
   for (const char* method : {"getLeafList", "getInsMenu", "getInsMenu3", "getInsParams", "getUpdParams", "insert",
