@@ -25,6 +25,7 @@ namespace {
 const char* const kTokenHeader = "X-Quillwork-Token";
 const char* const kJson = "application/json; charset=utf-8";
 const char* const kWorkFiles = "/files/";
+const char* const kWorkbookType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 const char* const kUploadPath = "/upload";
 // Enough workers that a few clients trickling their headers never hold up the
 // page view; each of them is dropped after kReadTimeout without a byte.
@@ -267,13 +268,14 @@ void PageServer::registerRoutes() {
 }
 
 // Reports and exports are written into the working directory and shown in a
-// new window at "files/" + their name: plain HTML names and the workbooks
-// saved beside exports (.xlsx), only regular files that this user wrote
-// there; never a link, a folder or a file linked in from elsewhere.
+// new window at "files/" + their name. Only plain HTML and workbook (.xlsx,
+// sent as a download) names of regular files that this user wrote there are
+// served: never a link, a folder or a file linked in from elsewhere.
 void PageServer::serveWorkFile(const std::string& name, httplib::Response& response) {
   std::string extension = lowerCase(std::filesystem::path(name).extension().string());
+  bool workbook = extension == ".xlsx";
   if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
-      (extension != ".htm" && extension != ".html" && extension != ".xlsx"))
+      (extension != ".htm" && extension != ".html" && !workbook))
     return notFound(response);
   std::string path = bridge_.workingDirectory() + "/" + name;
   int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -294,8 +296,11 @@ void PageServer::serveWorkFile(const std::string& name, httplib::Response& respo
   }
   ::close(file);
   if (!plain) return notFound(response);
-  response.set_content(text, extension == ".xlsx" ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
-                                                 : "text/html; charset=utf-8");
+  if (workbook) {
+    response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    return response.set_content(text, kWorkbookType);
+  }
+  response.set_content(text, "text/html; charset=utf-8");
 }
 
 void PageServer::servePage(const httplib::Request& request, httplib::Response& response) {

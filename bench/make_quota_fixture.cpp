@@ -1,14 +1,18 @@
-// make_quota_fixture DIR [ROWS]: prepares the databases of a working directory
-// with one priced quota definition, for browser tests of the quota pages and
-// for benchmarks. Run it before the program starts on DIR (the embedded
-// engine locks the files). With ROWS the quota table holds that many rows:
-// the six priced ones and generated materials after them.
+// make_quota_fixture DIR [ROWS] [--budget]: prepares the databases of a
+// working directory with one priced quota definition, for browser tests of the
+// quota and budget pages and for benchmarks. Run it before the program starts
+// on DIR (the embedded engine locks the files). With ROWS the quota table holds
+// that many rows: the six priced ones and generated materials after them.
 //
 // The engineering tree gets 1.装饰工程 > 2.地面; the floor definition looks up
 // 单价 by 材质 (equal) and 面积 (value range 10, 20, 30), interpolates (formula
 // type 2), multiplies by 1.2 in winter (冬季 = 是) and by the workload 房间数,
 // and divides by the workload 间距.
-// Prints the definition code.
+// With --budget the class also gets 2.墙面, priced by 材质 alone (木 120, 石 300
+// per unit of the workload 面积), 2.其他, an item without a definition (entered
+// by hand), and 2.管理费, a rate fee of 10% of the wall fees.
+// Prints the definition code of 地面, and with --budget the item code of 墙面
+// on a second line.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -52,7 +56,48 @@ std::vector<TextList> floorRows(long rowCount) {
   return rows;
 }
 
-bool prepare(const std::string& dir, long rowCount, std::string& code) {
+Definition wallDefinition() {
+  Definition definition;
+  definition.description = "墙面涂装";
+  definition.workloads = {{"input-gzl", "面积", "1", "", "乘法", "Yes"}};
+  definition.inputs = {{"char", "材质", "select-one"}};
+  definition.outputs = {{"num", "单价"}};
+  definition.tableFields = {{"char", "材质", "Yes"}, {"num", "单价", ""}, {"char", "定额编号", ""},
+                            {"char", "定额单位", ""}, {"char", "说明", ""}};
+  definition.query.conditions = {{"", "等于", "材质"}};
+  definition.query.results = {{"", "单价", "1"}};
+  definition.rule.parms = {{"select", "单价", "1"}};
+  definition.rule.countResult = {"", "单价"};
+  definition.rule.formulaType = "1";
+  definition.rule.formulaDescription = "返回查询值";
+  return definition;
+}
+
+// 管理费: the wall fees of the class times the rate 0.1.
+Definition managementFee(const std::string& wallItem) {
+  Definition definition;
+  definition.treeType = kTreeRate;
+  definition.gcdms = wallItem;
+  definition.workloads = {{"rate", "费率", "0.1", "", "乘法", ""}};
+  definition.description = "管理费";
+  return definition;
+}
+
+bool addBudgetItems(SQLTools& quota, test::TreeBuilder& gc, const std::string& decoration, std::string& wall) {
+  wall = gc.add(decoration, "墙面");
+  std::string code = test::definitionCode("DJ", wall);
+  bool table = test::createQuotaTable(
+      quota, code, {{"材质", "char"}, {"单价", "num"}, {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
+      {{"木", "120", "Q-1", "平方米", ""}, {"石", "300", "Q-2", "平方米", ""}});
+  DefinitionRow wallRow{code, gc.path(wall), "墙面涂装", wall, "singe"};
+  if (!table || !DefinitionWriter(quota).save(wallRow, wallDefinition())) return false;
+  gc.add(decoration, "其他");
+  std::string rate = gc.add(decoration, "管理费");
+  DefinitionRow rateRow{test::definitionCode("DJ", rate), gc.path(rate), "管理费", rate, ""};
+  return DefinitionWriter(quota).save(rateRow, managementFee(wall));
+}
+
+bool prepare(const std::string& dir, long rowCount, bool budgetItems, std::string& code, std::string& wall) {
   std::string error;
   if (!ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) ||
       !ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error)) {
@@ -62,7 +107,9 @@ bool prepare(const std::string& dir, long rowCount, std::string& code) {
   SQLTools quota(dir, kQuotaFile);
   SQLTools budget(dir, kBudgetFile);
   test::TreeBuilder gc;
-  std::string floor = gc.add(gc.add("", "装饰工程"), "地面");
+  std::string decoration = gc.add("", "装饰工程");
+  std::string floor = gc.add(decoration, "地面");
+  if (budgetItems && !addBudgetItems(quota, gc, decoration, wall)) return false;
   if (!gc.save(budget, "gc")) return false;
   code = test::definitionCode("DJ", floor);
   bool table = test::createQuotaTable(quota, code,
@@ -76,16 +123,26 @@ bool prepare(const std::string& dir, long rowCount, std::string& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long rowCount = argc == 3 ? std::atol(argv[2]) : 0;
-  if (argc < 2 || argc > 3 || (argc == 3 && rowCount <= 0)) {
-    std::cerr << "usage: make_quota_fixture DIR [ROWS]\n";
+  long rowCount = 0;
+  bool budgetItems = false;
+  bool understood = argc >= 2;
+  for (int i = 2; i < argc && understood; ++i) {
+    std::string option = argv[i];
+    if (option == "--budget")
+      budgetItems = true;
+    else
+      understood = (rowCount = std::atol(argv[i])) > 0;
+  }
+  if (!understood) {
+    std::cerr << "usage: make_quota_fixture DIR [ROWS] [--budget]\n";
     return 2;
   }
-  std::string code;
-  if (!prepare(argv[1], rowCount, code)) {
+  std::string code, wall;
+  if (!prepare(argv[1], rowCount, budgetItems, code, wall)) {
     std::cerr << "the quota fixture could not be written\n";
     return 1;
   }
   std::cout << code << "\n";
+  if (budgetItems) std::cout << wall << "\n";
   return 0;
 }

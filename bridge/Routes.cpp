@@ -80,6 +80,8 @@ const RouteTable& routeTable() {
     addRegisterRoutes(built);
     addWorkbookRoutes(built);
     addMaintenanceRoutes(built);
+    addBudgetRoutes(built);
+    addReportRoutes(built);
     return built;
   }();
   return table;

@@ -144,5 +144,11 @@ void addQuotaRoutes(RouteTable& table);
 void addRegisterRoutes(RouteTable& table);
 void addWorkbookRoutes(RouteTable& table);
 void addMaintenanceRoutes(RouteTable& table);
+void addBudgetRoutes(RouteTable& table);
+void addReportRoutes(RouteTable& table);
+
+// The address under which the page server shows a file that a bean wrote
+// into the working directory (reports, exports), relative to the pages.
+constexpr const char* kWorkFilesAddress = "files/";
 
 }  // namespace qw

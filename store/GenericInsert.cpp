@@ -16,8 +16,13 @@ std::string joined(const TextList& items) {
 
 std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values) {
   if (!isIdentifier(table)) return "";
+  return buildInsert(db.getFieldTypes(table), table, values);
+}
+
+std::string buildInsert(const TextMap& fieldTypes, const std::string& table, const FieldMap& values) {
+  if (!isIdentifier(table)) return "";
   TextList columns, literals;
-  for (const auto& [column, kind] : db.getFieldTypes(table)) {
+  for (const auto& [column, kind] : fieldTypes) {
     auto found = values.find(column);
     if (found == values.end() || found->second.empty() || !isIdentifier(column)) continue;
     if (kind == "char") {

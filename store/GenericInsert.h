@@ -13,5 +13,8 @@ namespace qw {
 // upper-case names; "char" values quoted, "num" values bare, other kinds left
 // out. Empty text when the table name is not a plain identifier.
 std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values);
+// The same with the table's column kinds read once by the caller
+// (getFieldTypes), for callers that build many rows of one table.
+std::string buildInsert(const TextMap& fieldTypes, const std::string& table, const FieldMap& values);
 
 }  // namespace qw

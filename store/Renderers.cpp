@@ -1,6 +1,7 @@
 #include "store/Renderers.h"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <vector>
 
@@ -107,7 +108,8 @@ std::string fromPart(const std::string& sql) {
 std::string queryValue(const std::string& value) { return htmlEscape(urlEncode(value)); }
 
 // The action links of a leaf block, chosen by the leaf's tree type and the
-// menu type of its definition.
+// menu type of its definition. Link values are percent-encoded, so a budget
+// name with "&", "=" or "#" reaches the item page whole.
 std::string leafActions(const ItemListRequest& request, const std::string& code, const std::string& treeType) {
   std::string target = "' target='main'>";
   std::string query = "?ysmc=" + queryValue(request.ysmc) + "&leaf=" + queryValue(code) +
@@ -126,6 +128,55 @@ std::string leafActions(const ItemListRequest& request, const std::string& code,
     return "<a href='multiRow_insert2.htm?ysmc=" + queryValue(request.ysmc) + "&leaf=" + queryValue(code) +
            "&jsp=" + queryValue(request.prefix) + target + "批量修改\n";
   return editLinks("_insert.htm", "_update.htm");
+}
+
+// The rows of an item query, read in one statement with each row's item key,
+// and handed out per code as the query restricted to that code gives them.
+struct ItemRows {
+  ResultTable all;  // the query's own columns, every row
+  std::map<std::string, ResultTable> byCode;
+  std::map<std::string, std::vector<TextList>> keysByCode;
+
+  const ResultTable& of(const std::string& code) const {
+    static const ResultTable none;
+    auto found = byCode.find(code);
+    return found == byCode.end() ? none : found->second;
+  }
+  const std::vector<TextList>& keysOf(const std::string& code) const {
+    static const std::vector<TextList> none;
+    auto found = keysByCode.find(code);
+    return found == keysByCode.end() ? none : found->second;
+  }
+};
+
+ItemRows readItemRows(SQLTools& db, const std::string& sql) {
+  static const std::regex select("^\\s*select\\s", std::regex::icase);
+  static const std::regex orderBy("\\border\\s+by\\b", std::regex::icase);
+  std::string from = fromPart(sql);
+  std::smatch found;
+  ItemRows rows;
+  if (from.empty() || !std::regex_search(sql, found, select)) {
+    rows.all = db.query(sql);
+    return rows;
+  }
+  std::string columns = sql.substr(found.length(0), sql.size() - from.size() - found.length(0));
+  std::string ordered = std::regex_search(from, orderBy) ? from : from + " order by k_gcdm,k_yscs";
+  ResultTable read = db.query("select " + columns +
+                              ",ysnf as k_ysnf,yslb as k_yslb,ysmc as k_ysmc,gcdm as k_gcdm,yscs as k_yscs " + ordered);
+  if (read.empty()) return rows;
+  std::size_t width = read[0].size() >= 5 ? read[0].size() - 5 : 0;
+  auto own = [&](const TextList& row) { return TextList(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(std::min(width, row.size()))); };
+  rows.all.push_back(own(read[0]));
+  for (std::size_t r = 1; r < read.size(); ++r) {
+    const TextList& row = read[r];
+    TextList key = row.size() >= width + 5 ? TextList(row.begin() + static_cast<std::ptrdiff_t>(width), row.end()) : TextList(5);
+    ResultTable& ofCode = rows.byCode[key[3]];
+    if (ofCode.empty()) ofCode.push_back(rows.all[0]);
+    ofCode.push_back(own(row));
+    rows.keysByCode[key[3]].push_back(key);
+    rows.all.push_back(own(row));
+  }
+  return rows;
 }
 
 }  // namespace
@@ -303,7 +354,8 @@ std::string Renderers::getRecordView(const std::string& sql, const std::string& 
 std::string Renderers::getItemList(const ItemListRequest& request) {
   TextMap titles = db_.getFieldTitles(request.table);
   TextMap kinds = db_.getFieldTypes(request.table);
-  ResultTable all = db_.query(request.sql);
+  ItemRows itemRows = readItemRows(db_, request.sql);
+  const ResultTable& all = itemRows.all;
   std::vector<GridColumn> columns = describeColumns(all, titles, kinds);
   widenToValues(columns, all);
   scaleWidths(columns);
@@ -329,15 +381,15 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
   html += "<table border='1' border='1' cellpadding='0' cellspacing='0' bordercolordark='#ffffff' "
           "bordercolor='#d1d1d1'>";
 
-  std::string from = fromPart(request.sql);
   const ItemLeaves& leaves = request.leaves;
   int line = 0;
   for (std::size_t k = 0; k < leaves.codes.size(); ++k) {
     std::string treeType = valueAt(leaves.treeTypes, k);
     if (treeType == "sfee") continue;
     std::string code = leaves.codes[k];
-    std::string leafCondition = " and gcdm='" + sqlEscape(code) + "'";
-    std::string count = db_.getValue("select count(*) " + from + leafCondition);
+    const ResultTable& items = itemRows.of(code);
+    const std::vector<TextList>& keys = itemRows.keysOf(code);
+    std::string count = std::to_string(dataRows(items));
     std::string first = std::to_string(line), second = std::to_string(line + 1);
     html += "<tr id='tdt' ln='" + first + "'><td ln='" + first + "' colspan=4 height='40'>&nbsp;<font color='#fff'>[" +
             std::to_string(k + 1) + "]</font>&nbsp;&nbsp;&nbsp;<font color='#b23744'>" +
@@ -350,10 +402,8 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
 
     std::vector<GridColumn> leafColumns = columns;
     for (auto& column : leafColumns) column.total = Decimal();
-    ResultTable items = db_.query(request.sql + leafCondition);
     for (std::size_t r = 1; r < items.size(); ++r) {
-      TextList key = db_.getFirstRow("select ysnf,yslb,ysmc,gcdm,yscs " + from + leafCondition +
-                                     " and yscs=" + sqlNumber(valueAt(items[r], 1)));
+      const TextList& key = keys[r - 1];
       std::string ln = std::to_string(line);
       html += std::string("<tr  bgcolor='") + (r % 2 ? "white" : "#f5f5f5") + "' id='tdt' ln='" + ln + "'><td ln='" +
               ln + "' width='50' height='25' align='center' nowrap>" + std::to_string(r) + "&nbsp;<a target=main href='" +

@@ -196,6 +196,11 @@ std::vector<std::string> indexStatements(DatabaseKind kind) {
           "create index ix_b_djb_budget on b_djb (ysnf, ysmc)",
           "create index ix_b_ys_fyb_budget on b_ys_fyb (ysmc, gcdm)",
           "create index ix_b_ys_gzlb_budget on b_ys_gzlb (ysmc, gcdm)",
+          // One item key, one row: a second row under a stored key is refused.
+          "create unique index ux_b_ys_fyb_item on b_ys_fyb (ysnf, yslb, ysmc, gcdm, yscs)",
+          "create unique index ux_b_ys_gzlb_item on b_ys_gzlb (ysnf, yslb, ysmc, gcdm, yscs)",
+          // Rate fees and listings sum the items of one level-1 class.
+          "create index ix_b_ys_fyb_class on b_ys_fyb (ysmc, gc1)",
           "create index ix_b_gzl_budget on b_gzl (ysmc, gcdm)",
           "create index ix_b_gzl_tmp_budget on b_gzl_tmp (ysmc, gzl_mc)",
           "create index ix_b_ys_pb_budget on b_ys_pb (ysmc, p_mc)",

@@ -15,6 +15,9 @@
 // stand-in that only notes the one-time launch address it was given: the result's
 // launchUrl, for a test browser to open. runSql(dir, "YS.FDB", [sql, ...]) changes a
 // database of a stopped program (start it with options.dir to keep the directory).
+// Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
+// (see bench/make_quota_fixture.cpp; { budget: true } adds a wall item, a hand-entry
+// item and a rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
 //
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
@@ -28,6 +31,7 @@ const path = require("node:path");
 const { chromium } = require("playwright-core");
 
 const BIN = process.env.QUILLWORK_BIN || path.resolve(__dirname, "../../build/quillwork");
+const QUOTA_FIXTURE = path.join(path.dirname(BIN), "make_quota_fixture");
 const CHROMIUM = process.env.QUILLWORK_CHROMIUM || "/usr/bin/chromium";
 const START_TIMEOUT_MS = 60000;
 const STOP_TIMEOUT_MS = 10000;
@@ -59,6 +63,17 @@ function runSql(dir, file, statements) {
     encoding: "utf8",
   });
   if (result.status !== 0 || result.stderr) throw new Error(`isql-fb failed (${result.status}): ${result.stderr}`);
+}
+
+// Writes the prepared quota definitions into the databases of dir (while no server
+// holds them). Returns { code: the floor definition's code, wallItem: the code of
+// the budget fixture's wall item (with { budget: true }) }.
+function makeQuotaFixture(dir, options = {}) {
+  const args = options.budget ? [dir, "--budget"] : [dir];
+  const result = spawnSync(QUOTA_FIXTURE, args, { encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`make_quota_fixture failed (${result.status}): ${result.stderr}`);
+  const [code, wallItem] = result.stdout.trim().split("\n");
+  return { code, wallItem };
 }
 
 function waitForExit(child) {
@@ -188,6 +203,14 @@ async function frame(page, name, title) {
   }
 }
 
+// Shows a page in the work frame the way a menu entry does; resolves with the frame
+// once it shows the page (title: the page's own unless given).
+async function openWork(page, app, address, title) {
+  const mid = await frame(page, "mid");
+  await mid.goto(`${app.origin}/${address}`);
+  return frame(page, "mid", title || address.split("?")[0]);
+}
+
 // Logs in on the login page and waits until the frame page with the welcome page.
 async function login(page, user, password) {
   await page.fill("#userName", user);
@@ -211,4 +234,17 @@ async function closeAlerts(target) {
   while ((await buttons.count()) > 0) await buttons.first().click();
 }
 
-module.exports = { startApp, addUser, runSql, freshDir, removeDir, openBrowser, frame, login, alertOf, closeAlerts };
+module.exports = {
+  startApp,
+  addUser,
+  runSql,
+  makeQuotaFixture,
+  freshDir,
+  removeDir,
+  openBrowser,
+  frame,
+  openWork,
+  login,
+  alertOf,
+  closeAlerts,
+};

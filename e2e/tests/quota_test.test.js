@@ -6,14 +6,10 @@
 // workload 间距.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
-
-const BIN = process.env.QUILLWORK_BIN || path.resolve(__dirname, "../../build/quillwork");
-const FIXTURE = path.join(path.dirname(BIN), "make_quota_fixture");
+const { startApp, makeQuotaFixture, openBrowser, login, openWork, alertOf, closeAlerts } = require("../lib/app");
 
 let dir;
 let code;
@@ -35,16 +31,12 @@ async function resultRows() {
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-quota-"));
-  const made = spawnSync(FIXTURE, [dir], { encoding: "utf8" });
-  assert.equal(made.status, 0, made.stderr);
-  code = made.stdout.trim();
+  code = makeQuotaFixture(dir).code;
   app = await startApp({ dir, users: [["admin", "secret"]] });
   browser = await openBrowser();
   await browser.page.goto(app.url);
   await login(browser.page, "admin", "secret");
-  const work = await frame(browser.page, "mid");
-  await work.goto(`${app.origin}/de_test.htm`);
-  mid = await frame(browser.page, "mid", "de_test.htm");
+  mid = await openWork(browser.page, app, "de_test.htm");
 });
 
 after(async () => {

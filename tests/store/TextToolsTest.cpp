@@ -194,5 +194,28 @@ TEST(TextTools, QueryValuesAreEncodedAndDecodedAsUtf8) {
   for (const Case& c : cases) EXPECT_EQ(urlDecode(c.text), c.decoded) << c.text;
 }
 
+TEST(TextTools, PercentEncodingOfLinkValues) {
+  struct Case {
+    std::string plain;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"DM2AB-c_1.~", "DM2AB-c_1.~"},
+      {"A&B=C", "A%26B%3DC"},
+      {"张 '家'", "%E5%BC%A0%20%27%E5%AE%B6%27"},
+      {"50%+", "50%25%2B"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(percentEncode(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(percentDecode(c.encoded), c.plain) << c.encoded;
+  }
+  // Lower-case digits decode too; a "%" without two hex digits and "+" stay.
+  EXPECT_EQ(percentDecode("%e5%bc%a0"), "张");
+  EXPECT_EQ(percentDecode("100%"), "100%");
+  EXPECT_EQ(percentDecode("%4"), "%4");
+  EXPECT_EQ(percentDecode("%zz+1"), "%zz+1");
+}
+
 }  // namespace
 }  // namespace qw

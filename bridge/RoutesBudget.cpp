@@ -1,0 +1,120 @@
+// Routes of the budget item beans: fee items (YsFy).
+#include "bridge/Routes.h"
+#include "budget/YsFy.h"
+
+namespace qw {
+
+namespace {
+
+// The form field every item page shows its quick entry messages in.
+constexpr const char* kMessageField = "msg";
+
+// The quick entry routes: the page's form, the budget line from the session,
+// the message into "msg".
+RouteHandler quickEntryRoute(bool (YsFy::*entry)(FieldMap, const std::string&, const std::string&, const std::string&,
+                                                 const std::string&, const std::string&, const std::string&, TextList,
+                                                 std::string&)) {
+  return [entry](RouteContext& call) {
+    FieldMap form = call.readForm();
+    std::string message;
+    bool stored = (YsFy(call.quota(), call.budget()).*entry)(form, "0", call.s("GC1"), call.s("GCDM"), call.s("YSLB"),
+                                                            call.s("YSMC"), call.s("YSNF"), {}, message);
+    call.field(call.page(), kMessageField, message);
+    return stored;
+  };
+}
+
+// The item link of a list page opened this page: keep the list's place.
+void keepListPlace(RouteContext& call) {
+  call.copyToSession("scrollB", "scrollB");
+  call.copyToSession("LnB", "LnB");
+}
+
+}  // namespace
+
+void addBudgetRoutes(RouteTable& table) {
+  table.bean("YsFy", {
+      {"getLeafList",
+       [](RouteContext& call) {
+         call.into(call.page(), "treeDiv", YsFy(call.quota(), call.budget()).getLeafList(call.session()));
+         call.field(call.page(), "scrollB", call.s("scrollB"));
+         call.field(call.page(), "LnB", call.s("LnB"));
+         return false;
+       }},
+      {"getInsMenu",
+       [](RouteContext& call) {
+         call.wrap(call.page(), "menuDiv", YsFy(call.quota(), call.budget()).getInsMenu(call.form(), call.session()));
+         return false;
+       }},
+      {"getInsMenu3",
+       [](RouteContext& call) {
+         call.loadQuery();
+         keepListPlace(call);
+         std::string html =
+             YsFy(call.quota(), call.budget()).getInsMenu3(call.f("leaf"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"getInsParams",
+       [](RouteContext& call) {
+         call.loadQuery();
+         keepListPlace(call);
+         call.copyToSession("GCDM", "leaf");
+         call.copyToSession("YSMC", "ysmc");
+         std::string html = YsFy(call.quota(), call.budget())
+                                .getInsParams(call.f("leaf"), call.s("GC1"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"getUpdParams",
+       [](RouteContext& call) {
+         call.readForm();
+         call.copyToSession("YSCS2", "YSCS2");
+         std::string html = YsFy(call.quota(), call.budget()).getUpdParams(call.f("YSCS2") + "|" + call.s("GC1"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"insert",
+       [](RouteContext& call) { return YsFy(call.quota(), call.budget()).insert(call.readForm(), {}); }},
+      {"countFy", quickEntryRoute(&YsFy::countFy)},
+      {"countFy3", quickEntryRoute(&YsFy::countFy3)},
+      {"selectRow",
+       [](RouteContext& call) {
+         call.loadQuery();
+         std::string html = YsFy(call.quota(), call.budget())
+                                .selectRow(call.f("yscs"), call.f("gcdm"), call.f("ysmc"), call.f("yslb"), call.f("ysnf"));
+         call.wrap(call.page(), "mxDiv", html);
+         return false;
+       }},
+      {"getUpdMenu",
+       [](RouteContext& call) {
+         call.wrap(call.page(), "menuDiv", YsFy(call.quota(), call.budget()).getUpdMenu(call.form(), call.session()));
+         return false;
+       }},
+      {"getUpdMenu3",
+       [](RouteContext& call) {
+         call.readForm();
+         std::string html = YsFy(call.quota(), call.budget()).getUpdMenu3(call.f("YSCS2"));
+         call.into(call.page(), "menuDiv", "<div id=menuDiv style='OVERFLOW: auto;height:80%;'>" + html + "</div>");
+         return false;
+       }},
+      {"update", [](RouteContext& call) { return YsFy(call.quota(), call.budget()).update(call.readForm()); }},
+      {"delete", [](RouteContext& call) { return YsFy(call.quota(), call.budget()).del(call.readForm()); }},
+      {"select",
+       [](RouteContext& call) {
+         std::string sql;
+         call.into(call.page(), "main", YsFy(call.quota(), call.budget()).select(call.form(), sql));
+         call.field(call.page(), "SQL", sql);
+         return false;
+       }},
+      {"sum",
+       [](RouteContext& call) {
+         std::string sql;
+         call.into(call.page(), "main", YsFy(call.quota(), call.budget()).sum(call.form(), sql));
+         call.field(call.page(), "SQL", sql);
+         return false;
+       }},
+  });
+}
+
+}  // namespace qw

@@ -1,0 +1,211 @@
+#include "budget/ItemBook.h"
+
+#include <cctype>
+
+#include "store/GenericInsert.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+constexpr const char* kAdd = "工作量相加";
+constexpr const char* kSubtract = "工作量相减";
+constexpr const char* kMultiply = "乘法";
+constexpr const char* kDivide = "除法";
+constexpr const char* kAddTimesPrice = "工作量相加乘单价";
+constexpr const char* kSubtractTimesPrice = "工作量相减乘单价";
+constexpr const char* kDividend = "被除数";
+
+constexpr const char* kRegisterColumns = "ysnf,ysmc,jfdw1,jfdw2,jfdw3,yfdw1,yfdw2,yfdw3,lb1,lb2,lb3,lb4";
+
+}  // namespace
+
+ItemKey ItemKey::fromForm(const FieldMap& form) {
+  return {valueOf(form, "YSNF"), valueOf(form, "YSLB"), valueOf(form, "YSMC"), valueOf(form, "GCDM"),
+          valueOf(form, "YSCS")};
+}
+
+ItemKey ItemKey::fromRevision(const std::string& joined) {
+  TextList parts = split(joined, '|');
+  parts.resize(5);
+  return {parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+std::string ItemKey::budgetWhere() const {
+  return " where ysnf=" + sqlQuote(ysnf) + " and yslb=" + sqlQuote(yslb) + " and ysmc=" + sqlQuote(ysmc);
+}
+
+std::string ItemKey::where() const {
+  return budgetWhere() + " and gcdm=" + sqlQuote(gcdm) + " and yscs=" + sqlNumber(yscs);
+}
+
+bool isWholeRevision(const std::string& text) {
+  std::string digits = trim(text);
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return false;
+  for (char c : digits)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+ItemBook::ItemBook(const ItemKind& kind, SQLTools& quota, SQLTools& budget)
+    : kind_(kind), quota_(quota), budget_(budget) {
+  tree_.loadXml(budget_.getXml("b_xml2", kind_.tree));
+}
+
+std::string ItemBook::path(const std::string& code) const { return code.empty() ? "" : tree_.treePath(code); }
+
+TextList ItemBook::levels(const std::string& code) const {
+  TextList labels(static_cast<std::size_t>(kind_.levels), " ");
+  std::string names = path(code);
+  if (names.empty()) return labels;
+  for (const std::string& piece : split(names.substr(0, names.size() - 1), '|')) {
+    int level = piece.empty() ? 0 : piece[0] - '0';
+    if (level >= 1 && level <= kind_.levels) labels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
+  }
+  return labels;
+}
+
+void ItemBook::fillLevels(FieldMap& form, const std::string& code) const {
+  TextList labels = levels(code);
+  for (std::size_t i = 0; i < labels.size(); ++i) form[kind_.levelField + std::to_string(i + 1)] = labels[i];
+}
+
+std::string ItemBook::label(const std::string& code) const { return tree_.itemName(code, true); }
+
+std::string ItemBook::nextRevision(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                                   const std::string& gcdm) {
+  std::string highest = budget_.getValue("select max(yscs) from " + std::string(kind_.table) + " where ysmc=" +
+                                         sqlQuote(ysmc) + " and gcdm=" + sqlQuote(gcdm) + " and yslb=" +
+                                         sqlQuote(yslb) + " and ysnf=" + sqlQuote(ysnf));
+  return (toNumber(highest) + Decimal::fromInt(1)).toFixed(0);
+}
+
+std::string ItemBook::treeType(const std::string& code) {
+  std::string type = quota_.getValue("select tree_type from b_xml where gcdm=" + sqlQuote(code));
+  return trim(type).empty() ? "input" : type;
+}
+
+std::optional<ItemBook::Loaded> ItemBook::definitionOf(const std::string& code) {
+  if (code.size() < 3) return std::nullopt;
+  Loaded loaded;
+  loaded.resolvedCode = definitionCode(kind_.definitionPrefix, code);
+  if (!loaded.own.loadTree(quota_.getXml("b_xml", loaded.resolvedCode))) return std::nullopt;
+  loaded.resolved = loaded.own;
+  DefinitionReader reader(loaded.own.root());
+  if (reader.treeType() != kTreeClone) return loaded;
+  std::string referred = reader.clone();
+  if (referred.size() < 3) return std::nullopt;
+  loaded.resolvedCode = definitionCode(kind_.definitionPrefix, referred);
+  XMLTools target;
+  if (!target.loadTree(quota_.getXml("b_xml", loaded.resolvedCode))) return std::nullopt;
+  loaded.resolved = target;
+  return loaded;
+}
+
+WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& start,
+                                        const std::vector<Workload>& workloads, const FieldMap& form,
+                                        const ItemKey& line, const std::string& gc1) {
+  WorkloadResult result;
+  result.amount = start;
+  result.gzlcs = workflow.workloadParams();
+  FieldMap inputs = XmlWorkFlow::collectInputs(form);
+  FieldMap recorded;
+  Decimal sum;
+  for (const Workload& workload : workloads) {
+    std::string text = inputs.count(workload.name) ? inputs[workload.name] : valueOf(form, workload.name);
+    std::optional<Decimal> entered = trim(text).empty() ? Decimal() : Decimal::parse(text);
+    if (!entered) {
+      result.status = WorkloadStatus::NotANumber;
+      return result;
+    }
+    Decimal v = *entered;
+    recorded[workload.name] = text;
+    result.gzlcs += (result.gzlcs.empty() ? "" : ",") + workload.name + "=" + format4(v);
+    if (!workload.minValue.empty() && v < toNumber(workload.minValue)) v = toNumber(workload.minValue);
+    const std::string& method = workload.jsff;
+    bool divides = method == kDivide || (method == kDividend && kind_.amountDecimals == 4);
+    Decimal divisor = method == kDivide ? v : result.amount;
+    if (divides && divisor.isZero()) {
+      result.status = WorkloadStatus::DivisionByZero;
+      return result;
+    }
+    if (method == kAdd) {
+      sum = sum + v;
+    } else if (method == kSubtract) {
+      sum = sum - v;
+    } else if (method == kMultiply) {
+      result.amount = v * result.amount;
+    } else if (method == kDivide) {
+      result.amount = result.amount / v;
+    } else if (method == kDividend && kind_.amountDecimals == 4) {
+      result.amount = v / result.amount;
+    } else if (method == kAddTimesPrice) {
+      result.amount = (v + sum) * result.amount;
+      sum = Decimal();
+    } else if (method == kSubtractTimesPrice) {
+      result.amount = (sum - v) * result.amount;
+      sum = Decimal();
+    }
+  }
+  workflow.saveWorkloadInputs(recorded, line.ysnf, line.yslb, line.ysmc, gc1, line.gcdm);
+  return result;
+}
+
+TextList ItemBook::ledgerStatements(const FieldMap& form) {
+  ItemKey key = ItemKey::fromForm(form);
+  ResultTable rows = budget_.query("select gzl_mc,gzl,gc1 from b_gzl_tmp where ysmc=" + sqlQuote(key.ysmc) +
+                                   " and gcdm=" + sqlQuote(key.gcdm) + " and yslb=" + sqlQuote(key.yslb) +
+                                   " and ysnf=" + sqlQuote(key.ysnf));
+  TextMap ledgerTypes = budget_.getFieldTypes("B_GZL");
+  TextList statements;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() < 3 || !Decimal::parse(rows[r][1])) continue;
+    const std::string& name = rows[r][0];
+    statements.push_back("delete from B_GZL where ysmc=" + sqlQuote(key.ysmc) + " and yscs=" + sqlNumber(key.yscs) +
+                         " and gcdm=" + sqlQuote(key.gcdm) + " and GZL_MC=" + sqlQuote(name) +
+                         " and yslb=" + sqlQuote(key.yslb) + " and ysnf=" + sqlQuote(key.ysnf));
+    FieldMap ledger{{"YSNF", key.ysnf}, {"YSMC", key.ysmc}, {"GC1", rows[r][2]},   {"YSLB", key.yslb},
+                    {"YSCS", key.yscs}, {"GCDM", key.gcdm}, {"DELB", kind_.ledgerKind}, {"GZL_MC", name},
+                    {"GZL", rows[r][1]}};
+    statements.push_back(buildInsert(ledgerTypes, "B_GZL", ledger));
+  }
+  return statements;
+}
+
+FieldMap ItemBook::registerFields(const ItemKey& key) {
+  TextList row = budget_.getFirstRow(std::string("select ") + kRegisterColumns + " from b_djb where ysnf=" +
+                                     sqlQuote(key.ysnf) + " and ysmc=" + sqlQuote(key.ysmc));
+  FieldMap fields;
+  if (row.size() < 12 || (row[0].empty() && row[1].empty())) return fields;
+  TextList names = split(toUpper(kRegisterColumns), ',');
+  for (std::size_t i = 2; i < names.size(); ++i) fields[names[i]] = row[i];
+  return fields;
+}
+
+std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
+  FieldMap fields = registerFields(key);
+  if (fields.empty()) return std::nullopt;
+  std::string sets;
+  for (const std::string& column : split(kRegisterColumns, ',')) {
+    if (column == "ysnf" || column == "ysmc") continue;
+    sets += (sets.empty() ? "" : ",") + column + "=" + sqlQuote(fields[toUpper(column)]);
+  }
+  return "update " + std::string(kind_.table) + " set " + sets + key.budgetWhere();
+}
+
+std::string ItemBook::insertStatement(const FieldMap& values) {
+  if (fieldTypes_.empty()) fieldTypes_ = budget_.getFieldTypes(kind_.table);
+  return buildInsert(fieldTypes_, kind_.table, values);
+}
+
+std::string ItemBook::derivedAmount(const FieldMap& form) const {
+  Decimal amount = toNumber(valueOf(form, kind_.amountField));
+  std::string adjustment = valueOf(form, kind_.adjustmentField);
+  if (!adjustment.empty()) amount = amount + toNumber(adjustment);
+  Decimal coefficient = toNumber(valueOf(form, kind_.coefficientField));
+  if (!coefficient.isZero()) amount = coefficient * amount;
+  return amount.toFixed(6);
+}
+
+}  // namespace qw

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "budget/ItemKind.h"
+#include "quota/Definition.h"
+#include "quota/XMLTools.h"
+#include "quota/XmlWorkFlow.h"
+#include "store/Decimal.h"
+#include "store/SQLTools.h"
+#include "store/Types.h"
+
+namespace qw {
+
+// The five texts that name one item: budget year, category and name, the
+// code and the revision.
+struct ItemKey {
+  std::string ysnf, yslb, ysmc, gcdm, yscs;
+
+  // From the form fields YSNF, YSLB, YSMC, GCDM, YSCS.
+  static ItemKey fromForm(const FieldMap& form);
+  // From a revision chooser value: ysnf|yslb|ysmc|gcdm|yscs.
+  static ItemKey fromRevision(const std::string& joined);
+  // " where ysnf='…' and yslb='…' and ysmc='…' and gcdm='…' and yscs=N".
+  std::string where() const;
+  // The budget only: " where ysnf='…' and yslb='…' and ysmc='…'".
+  std::string budgetWhere() const;
+};
+
+// A revision as users type it: a whole number from 1 on.
+bool isWholeRevision(const std::string& text);
+
+// The outcome of applying a definition's workloads to a price.
+enum class WorkloadStatus { Done, DivisionByZero, NotANumber };
+
+struct WorkloadResult {
+  WorkloadStatus status = WorkloadStatus::Done;
+  Decimal amount;
+  std::string gzlcs;  // the engine's workload parameters and each entered workload
+};
+
+// The item logic that fee items and workload items share, run on the table,
+// tree and decimals of one ItemKind. One object serves one bean call.
+class ItemBook {
+ public:
+  ItemBook(const ItemKind& kind, SQLTools& quota, SQLTools& budget);
+  virtual ~ItemBook() = default;
+
+  const ItemKind& kind() const { return kind_; }
+  const XMLTools& tree() const { return tree_; }
+
+  // "1.装饰|2.地面|3.铺贴|": the names from the top down to the item; empty
+  // when no item of the tree has the code.
+  std::string path(const std::string& code) const;
+  // The labels of the levels 1 … levels(); " " below the item's own level.
+  TextList levels(const std::string& code) const;
+  // Sets the level fields (GC1 … GC9 or GZL1 … GZL4) of a form.
+  void fillLevels(FieldMap& form, const std::string& code) const;
+  // The item's own label: its name without the level prefix.
+  std::string label(const std::string& code) const;
+
+  // The highest stored revision of the item plus one ("1" when none).
+  std::string nextRevision(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                           const std::string& gcdm);
+  // The definition's tree type; "input" when the code has no definition.
+  std::string treeType(const std::string& code);
+  // The definition that prices (or quantifies) an item as stored, and with a
+  // clone resolved to the definition it refers to (whose code names the
+  // quota table); none when it cannot be read.
+  struct Loaded {
+    XMLTools own;
+    XMLTools resolved;
+    std::string resolvedCode;
+  };
+  std::optional<Loaded> definitionOf(const std::string& code);
+
+  // Applies the workloads of a definition to a price (or factor): each
+  // entered value (raised to its minimum) is added, subtracted, multiplied or
+  // divided as its method says, and recorded for the budget line.
+  WorkloadResult applyWorkloads(XmlWorkFlow& workflow, const Decimal& start, const std::vector<Workload>& workloads,
+                                const FieldMap& form, const ItemKey& line, const std::string& gc1);
+
+  // The statements that book the line's recorded workloads with the item
+  // revision in B_GZL.
+  TextList ledgerStatements(const FieldMap& form);
+  // The statement that copies the register's units and categories into every
+  // item of the budget; none when the budget has no register row.
+  std::optional<std::string> registerUpdate(const ItemKey& key);
+  // The register's units and categories (JFDW1 … LB4) as form fields.
+  FieldMap registerFields(const ItemKey& key);
+  // The insert statement of one item row.
+  std::string insertStatement(const FieldMap& values);
+  // The derived amount: (amount + adjustment) × coefficient, the coefficient
+  // only when it is not zero; "%f" text.
+  std::string derivedAmount(const FieldMap& form) const;
+
+ private:
+  const ItemKind& kind_;
+  SQLTools& quota_;
+  SQLTools& budget_;
+  XMLTools tree_;
+  TextMap fieldTypes_;
+};
+
+}  // namespace qw

@@ -1,0 +1,99 @@
+// Fee items: quick entry, one call from the parameter form (or a typed
+// amount, or ready values) to the stored item.
+#include "budget/YsFy.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+std::string YsFy::quickRevision(const FieldMap& form, const std::string& revision, const std::string& code,
+                                const std::string& yslb, const std::string& ysmc, const std::string& ysnf) {
+  if (revision != "0") return revision;
+  std::string typed = valueOf(form, "yscs");
+  return typed.empty() ? items_.nextRevision(ysnf, yslb, ysmc, code) : typed;
+}
+
+bool YsFy::storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
+                      const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message) {
+  form["FY"] = format2(amount);
+  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
+  form["GCDM"] = code;
+  form["YSLB"] = yslb;
+  form["YSNF"] = ysnf;
+  form["YSMC"] = ysmc;
+  if (!insert(form, std::move(statements))) {
+    message = kFeeStoreFailed;
+    return false;
+  }
+  message = kFeeStored + format2(amount);
+  return true;
+}
+
+bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string& gc1, const std::string& code,
+                   const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
+                   std::string& message) {
+  form["YSCS"] = quickRevision(form, revision, code, yslb, ysmc, ysnf);
+  items_.fillLevels(form, code);
+  PricedItem priced = priceItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gc1);
+  if (priced.status != PriceStatus::Priced) {
+    bool plainText = priced.status == PriceStatus::PriceNotANumber && priced.engineMessage.empty();
+    message = kPriceError + (plainText ? priced.priceText + "!" : priced.errorText());
+    return false;
+  }
+  form["DJ"] = priced.priceText;
+  form["DJDW"] = priced.quotaUnit;
+  form["DEBH"] = priced.quotaNumber;
+  form["LB6"] = priced.winter;
+  form["LB7"] = priced.night;
+  form["LB8"] = priced.interference;
+  form["GZLCS"] = priced.gzlcs;
+  form["GCCS"] = priced.engineeringParams;
+  form["JSGS"] = priced.formulaDescription;
+  if (priced.amount.isZero()) {
+    message = kNoQuota;
+    return false;
+  }
+  return storeQuick(form, priced.amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+}
+
+bool YsFy::countFy3(FieldMap form, const std::string& revision, const std::string&, const std::string& code,
+                    const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
+                    std::string& message) {
+  form["YSCS"] = quickRevision(form, revision, code, yslb, ysmc, ysnf);
+  items_.fillLevels(form, code);
+  std::string typed = valueOf(form, "MYINPUT");
+  std::optional<Decimal> amount = Decimal::parse(typed);
+  if (!amount) {
+    message = kPriceError + typed + "!";
+    return false;
+  }
+  form["DJ"] = typed;
+  form["DJDW"] = form["DEBH"] = form["GZLCS"] = form["GCCS"] = form["JSGS"] = "";
+  if (amount->isZero()) {
+    message = kZeroFee;
+    return false;
+  }
+  return storeQuick(form, *amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+}
+
+bool YsFy::addFeeFromValues(const FieldMap& values, const std::string& code, const std::string& yslb,
+                            const std::string& ysmc, const std::string& ysnf, TextList statements,
+                            std::string& message) {
+  FieldMap form;
+  form["YSCS"] = items_.nextRevision(ysnf, yslb, ysmc, code);
+  items_.fillLevels(form, code);
+  for (const char* field : {"DJ", "DJDW", "DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
+  form["JSGS"] = "";
+  Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
+  std::string name = valueOf(values, "GZL_MC");
+  if (!name.empty())
+    workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, ysnf, yslb, ysmc, form["GC1"], code);
+  if (amount.isZero()) {
+    message = kZeroFee;
+    return false;
+  }
+  form["LB5"] = valueOf(values, "LB5");
+  form["GYLB"] = valueOf(values, "GYLB");
+  return storeQuick(form, amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+}
+
+}  // namespace qw

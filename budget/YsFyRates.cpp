@@ -1,0 +1,212 @@
+// Fee items: quick entry and the rate fees that follow every change.
+#include <map>
+
+#include "budget/YsFy.h"
+#include "quota/RateCondition.h"
+#include "store/TextTools.h"
+
+namespace qw {
+
+namespace {
+
+constexpr const char* kRateType = "rate";
+constexpr const char* kClientSupplied = "甲供";
+constexpr const char* kContractorSupplied = "乙供";
+
+std::string groupColumns() {
+  std::string columns;
+  for (const std::string& column : RateCondition::columns()) columns += (columns.empty() ? "" : ",") + column;
+  return columns;
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+std::vector<ClassFee> readClassFees(SQLTools& budget, const std::string& base) {
+  std::string columns = groupColumns();
+  ResultTable rows = budget.query("select gcdm," + columns + ",sum(ys_fy)" + base + " group by gcdm," + columns);
+  std::vector<ClassFee> fees;
+  std::size_t width = RateCondition::columns().size();
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() < width + 2) continue;
+    ClassFee group{rows[r][0], {}, toNumber(rows[r][width + 1])};
+    // Item rows never store an empty text: an empty value is a NULL.
+    for (std::size_t c = 1; c <= width; ++c)
+      group.row.push_back(rows[r][c].empty() ? std::nullopt : std::optional<std::string>(rows[r][c]));
+    fees.push_back(std::move(group));
+  }
+  return fees;
+}
+
+// A rate piece "^name|^jsff|^attribute|^value": its parts without their marks.
+TextList rateFactor(const std::string& piece) {
+  TextList parts = split(piece, '|');
+  for (std::string& part : parts) part = part.empty() ? part : part.substr(1);
+  parts.resize(4);
+  return parts;
+}
+
+std::string afterMark(const TextList& pieces, std::size_t index) {
+  return index < pieces.size() && !pieces[index].empty() ? pieces[index].substr(1) : "";
+}
+
+// The stored row of a rate fee, to tell whether it changes.
+struct StoredRate {
+  Decimal amount;
+  std::string jsgs, gylb;
+  TextList levels;
+};
+
+}  // namespace
+
+void YsFy::recomputeRateFees(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                             const std::string& gcdm) {
+  recomputeClass(ysnf, yslb, ysmc, classOf({ysnf, yslb, ysmc, gcdm, ""}));
+}
+
+// Every rate fee of the class is computed from the stored fees in menu_type
+// order, each seeing the new values of the rate fees before it, and never its
+// own previous row. The sums are taken from one reading of the class; only the
+// rate fees whose row changes are written, together.
+void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                          const std::string& gc1) {
+  if (trim(gc1).empty()) return;
+  ResultTable rates = quota_.query("select gcdm,sum_fields,bz,gc_all,menu_type from b_xml where tree_type='rate' and "
+                                   "gc_all starting with " + sqlQuote("1." + gc1 + "|") + " order by menu_type");
+  if (rates.size() < 2) return;
+  ItemKey budget{ysnf, yslb, ysmc, "", ""};
+  std::string base = " from b_ys_fyb" + budget.budgetWhere() + " and gc1=" + sqlQuote(gc1);
+  std::vector<ClassFee> fees = readClassFees(budget_, base);
+  std::map<std::string, StoredRate> stored;
+  ResultTable storedRows = budget_.query("select gcdm,ys_fy,jsgs,gylb,gc1,gc2,gc3,gc4,gc5,gc6,gc7,gc8,gc9" + base +
+                                         " and tree_type='rate' and yscs=1");
+  for (std::size_t r = 1; r < storedRows.size(); ++r) {
+    const TextList& row = storedRows[r];
+    if (row.size() < 13) continue;
+    stored[row[0]] = {toNumber(row[1]), row[2], row[3], TextList(row.begin() + 4, row.end())};
+  }
+  FieldMap registerFields = items_.registerFields(budget);
+  std::vector<TextList> changes;
+
+  for (std::size_t r = 1; r < rates.size(); ++r) {
+    const TextList& rate = rates[r];
+    if (rate.size() < 4) continue;
+    const std::string& code = rate[0];
+    TextList pieces = split(rate[1], '@');
+    std::optional<Decimal> total = rateBase(code, afterMark(pieces, 0), afterMark(pieces, 1), fees);
+    if (!total) continue;
+    for (std::size_t p = 2; p < pieces.size() && !total->isZero(); ++p) {
+      TextList factor = rateFactor(pieces[p]);
+      Decimal value = rateFactorValue(factor, ysnf, yslb, ysmc, gc1);
+      if (factor[1] == "乘法") total = *total * value;
+      if (factor[1] == "除法") {
+        if (value.isZero()) {
+          log_.output("费率费用的工作量因子为零，不能作除数", code);
+          total = Decimal();
+        } else {
+          total = *total / value;
+        }
+      }
+    }
+    std::erase_if(fees, [&](const ClassFee& group) { return group.gcdm == code; });
+    std::string removal = "delete" + base + " and gcdm=" + sqlQuote(code) + " and yscs=1";
+    // A rate fee without a base is removed: a class without fees is charged nothing.
+    if (total->isZero()) {
+      if (stored.count(code)) changes.push_back({removal});
+      continue;
+    }
+    Decimal amount = total->rounded(2);
+    std::string gcAll = rate[3];
+    std::string supply = gcAll.size() > 1 && gcAll.find(kContractorSupplied, 1) != std::string::npos ? kContractorSupplied
+                         : gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos ? kClientSupplied
+                                                                                                     : " ";
+    TextList levels(9, " ");
+    std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
+    for (const std::string& piece : split(names, '|')) {
+      int level = piece.size() > 2 ? piece[0] - '0' : 0;
+      if (level >= 1 && level <= 9) levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
+    }
+    RateCondition::Row row(RateCondition::columns().size());
+    for (std::size_t i = 0; i < 9; ++i) row[i] = levels[i];
+    row[10] = supply;
+    fees.push_back({code, row, amount});
+
+    auto old = stored.find(code);
+    if (old != stored.end() && old->second.amount == amount && old->second.jsgs == rate[2] &&
+        withoutTrailingBlanks(old->second.gylb) == withoutTrailingBlanks(supply) && old->second.levels == levels)
+      continue;
+    FieldMap values = registerFields;
+    values["GCDM"] = code;
+    values["YSNF"] = ysnf;
+    values["YSLB"] = yslb;
+    values["YSMC"] = ysmc;
+    values["YSCS"] = "1";
+    values["TREE_TYPE"] = kRateType;
+    values["YS_FY"] = format2(amount);
+    values["JSGS"] = rate[2];
+    values["GYLB"] = supply;
+    for (std::size_t i = 0; i < 9; ++i) values["GC" + std::to_string(i + 1)] = levels[i];
+    changes.push_back({removal, items_.insertStatement(values)});
+  }
+  writeRateChanges(changes);
+}
+
+// The base of one rate fee: the fees of the listed codes, or of the rows its
+// condition selects; none when the condition is not one the grammar reads.
+std::optional<Decimal> YsFy::rateBase(const std::string& code, const std::string& codes, const std::string& condition,
+                                      const std::vector<ClassFee>& fees) {
+  Decimal total;
+  if (trim(condition).empty()) {
+    for (const std::string& listed : split(codes, ',')) {
+      XmlNode item = items_.tree().findItem(listed);
+      std::string name = XMLTools::getAttr(item, "name");
+      int level = name.size() > 2 ? name[0] - '0' : 0;
+      if (!item || level < 1 || level > 9) continue;
+      std::string label = withoutTrailingBlanks(XMLTools::withoutLevel(name));
+      for (const ClassFee& group : fees) {
+        const std::optional<std::string>& value = group.row[static_cast<std::size_t>(level - 1)];
+        if (group.gcdm != code && value && withoutTrailingBlanks(*value) == label) total = total + group.amount;
+      }
+    }
+    return total;
+  }
+  std::string error;
+  std::optional<RateCondition> parsed = RateCondition::parse(condition, error);
+  if (!parsed) {
+    log_.output("费率费用的高级条件无法识别（" + code + "）：" + error, condition);
+    return std::nullopt;
+  }
+  for (const ClassFee& group : fees)
+    if (group.gcdm != code && parsed->matches(group.row)) total = total + group.amount;
+  return total;
+}
+
+}  // namespace qw
+
+namespace qw {
+
+Decimal YsFy::rateFactorValue(const TextList& factor, const std::string& ysnf, const std::string& yslb,
+                              const std::string& ysmc, const std::string& gc1) {
+  const std::string& name = factor[0];
+  const std::string& attribute = factor[2];
+  if (attribute == "rate") return toNumber(factor[3]);
+  if (attribute != "count-gzl" && attribute != "sum-gzl2") return Decimal::fromInt(1);
+  std::string level = attribute == "count-gzl" ? "gzl2" : "gzl3";
+  return toNumber(budget_.getValue("select ys_gzl from b_ys_gzlb where ysmc=" + sqlQuote(ysmc) + " and gzl1=" +
+                                   sqlQuote(gc1) + " and " + level + "=" + sqlQuote(name) + " and yslb=" +
+                                   sqlQuote(yslb) + " and ysnf=" + sqlQuote(ysnf)));
+}
+
+// The changed rate fees are written in one transaction; when that fails,
+// each is tried on its own, so one failing rate fee costs only itself.
+void YsFy::writeRateChanges(const std::vector<TextList>& changes) {
+  if (changes.empty()) return;
+  TextList all;
+  for (const TextList& change : changes) all.insert(all.end(), change.begin(), change.end());
+  if (budget_.executeBatch(all)) return;
+  for (const TextList& change : changes) budget_.executeBatch(change);
+}
+
+}  // namespace qw
