@@ -1,4 +1,4 @@
-// make_quota_fixture DIR [--budget]: prepares the databases of a working
+// make_quota_fixture DIR [--budget | --workloads]: prepares the databases of a working
 // directory with one priced quota definition, for browser tests of the quota
 // and budget pages. Run it before the program starts on DIR (the embedded
 // engine locks the files).
@@ -9,8 +9,12 @@
 // With --budget the class also gets 2.墙面, priced by 材质 alone (木 120, 石 300
 // per unit of the workload 面积), 2.其他, an item without a definition (entered
 // by hand), and 2.管理费, a rate fee of 10% of the wall fees.
-// Prints the definition code of 地面, and with --budget the item code of 墙面
-// on a second line.
+// With --workloads (which includes --budget) the workload tree gets
+// 1.装饰工程 > 2.面积量, quantified by 材质 (木 1, 石 0 per unit of the
+// workload 面积), and 2.房间数 (entered by hand); the class gets 2.单方造价, a
+// rate fee of the wall fees divided by the workload 面积量.
+// Prints the definition code of 地面, with --budget the item code of 墙面 on
+// a second line, and with --workloads the item code of 面积量 on a third.
 #include <iostream>
 
 #include "quota/DefinitionWriter.h"
@@ -80,7 +84,43 @@ bool addBudgetItems(SQLTools& quota, test::TreeBuilder& gc, const std::string& d
   return DefinitionWriter(quota).save(rateRow, managementFee(wall));
 }
 
-bool prepare(const std::string& dir, bool budgetItems, std::string& code, std::string& wall) {
+// 面积量: the factor of the 材质 times the entered 面积.
+Definition areaDefinition() {
+  Definition definition = wallDefinition();
+  definition.description = "面积工作量";
+  definition.rule.formulaDescription = "面积乘系数";
+  return definition;
+}
+
+// 单方造价: the wall fees of the class divided by the workload 面积量.
+Definition unitCost(const std::string& wallItem) {
+  Definition definition;
+  definition.treeType = kTreeRate;
+  definition.gcdms = wallItem;
+  definition.workloads = {{"count-gzl", "面积量", "", "", "除法", ""}};
+  definition.description = "单方造价";
+  return definition;
+}
+
+bool addWorkloadItems(SQLTools& quota, SQLTools& budget, test::TreeBuilder& gc, const std::string& decoration,
+                      const std::string& wall, std::string& area) {
+  test::TreeBuilder zt;
+  std::string top = zt.add("", "装饰工程");
+  area = zt.add(top, "面积量");
+  zt.add(top, "房间数");
+  std::string code = test::definitionCode("GZ", area);
+  bool table = test::createQuotaTable(
+      quota, code, {{"材质", "char"}, {"单价", "num"}, {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
+      {{"木", "1", "G-1", "平方米", ""}, {"石", "0", "G-2", "平方米", ""}});
+  DefinitionRow areaRow{code, zt.path(area), "面积工作量", area, "singe"};
+  if (!table || !zt.save(budget, "zt") || !DefinitionWriter(quota).save(areaRow, areaDefinition())) return false;
+  std::string rate = gc.add(decoration, "单方造价");
+  DefinitionRow rateRow{test::definitionCode("DJ", rate), gc.path(rate), "单方造价", rate, ""};
+  return DefinitionWriter(quota).save(rateRow, unitCost(wall));
+}
+
+bool prepare(const std::string& dir, bool budgetItems, bool workloadItems, std::string& code, std::string& wall,
+             std::string& area) {
   std::string error;
   if (!ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) ||
       !ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error)) {
@@ -93,6 +133,7 @@ bool prepare(const std::string& dir, bool budgetItems, std::string& code, std::s
   std::string decoration = gc.add("", "装饰工程");
   std::string floor = gc.add(decoration, "地面");
   if (budgetItems && !addBudgetItems(quota, gc, decoration, wall)) return false;
+  if (workloadItems && !addWorkloadItems(quota, budget, gc, decoration, wall, area)) return false;
   if (!gc.save(budget, "gc")) return false;
   code = test::definitionCode("DJ", floor);
   bool table = test::createQuotaTable(quota, code,
@@ -111,17 +152,20 @@ bool prepare(const std::string& dir, bool budgetItems, std::string& code, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool budgetItems = argc == 3 && std::string(argv[2]) == "--budget";
+  std::string option = argc == 3 ? argv[2] : "";
+  bool workloadItems = option == "--workloads";
+  bool budgetItems = workloadItems || option == "--budget";
   if (argc != 2 && !budgetItems) {
-    std::cerr << "usage: make_quota_fixture DIR [--budget]\n";
+    std::cerr << "usage: make_quota_fixture DIR [--budget | --workloads]\n";
     return 2;
   }
-  std::string code, wall;
-  if (!prepare(argv[1], budgetItems, code, wall)) {
+  std::string code, wall, area;
+  if (!prepare(argv[1], budgetItems, workloadItems, code, wall, area)) {
     std::cerr << "the quota fixture could not be written\n";
     return 1;
   }
   std::cout << code << "\n";
   if (budgetItems) std::cout << wall << "\n";
+  if (workloadItems) std::cout << area << "\n";
   return 0;
 }
