@@ -277,10 +277,13 @@ TEST_F(YsFyTest, TheLeafListShowsTheItemsOfTheClass) {
   EXPECT_NE(html.find("铺贴&nbsp;(2)"), std::string::npos);
   EXPECT_NE(html.find("墙面&nbsp;(1)"), std::string::npos);
   EXPECT_NE(html.find("找平&nbsp;(0)"), std::string::npos);
-  EXPECT_NE(html.find("ys_mx.htm?ysnf=2026&yslb=预算&ysmc=样板预算&gcdm=" + world().tiling + "&yscs=2'>"),
+  // Link values are percent-encoded.
+  const std::string category = percentEncode("预算"), name = percentEncode("样板预算");
+  EXPECT_NE(html.find("ys_mx.htm?ysnf=2026&yslb=" + category + "&ysmc=" + name + "&gcdm=" + world().tiling +
+                      "&yscs=2'>"),
             std::string::npos);
-  EXPECT_NE(html.find("ys_insert.htm?ysmc=样板预算&leaf=" + world().tiling), std::string::npos);
-  EXPECT_NE(html.find("ys3_insert.htm?ysmc=样板预算&leaf=" + world().wall), std::string::npos);
+  EXPECT_NE(html.find("ys_insert.htm?ysmc=" + name + "&leaf=" + world().tiling), std::string::npos);
+  EXPECT_NE(html.find("ys3_insert.htm?ysmc=" + name + "&leaf=" + world().wall), std::string::npos);
   EXPECT_NE(html.find("nowrap bgcolor='#FFFFFF'>35.00</td>"), std::string::npos);
 }
 
