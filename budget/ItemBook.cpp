@@ -178,6 +178,37 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
   return result;
 }
 
+PricedItem ItemBook::evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
+                              const std::string& levelOne) {
+  PricedItem priced;
+  priced.priceText = workflow.countQuota(form, definitionCode(kind_.definitionPrefix, line.gcdm), line.gcdm, levelOne,
+                                         line.ysmc, line.yslb, line.ysnf);
+  priced.quotaUnit = workflow.quotaUnit();
+  priced.quotaNumber = workflow.quotaNumber();
+  priced.description = workflow.description();
+  priced.formulaDescription = workflow.formulaDescription();
+  priced.engineeringParams = workflow.engineeringParams();
+  priced.winter = workflow.winterSurcharge();
+  priced.night = workflow.nightSurcharge();
+  priced.interference = workflow.interferenceSurcharge();
+  std::optional<Decimal> price = Decimal::parse(priced.priceText);
+  if (!price || workflow.failed()) {
+    priced.status = PriceStatus::PriceNotANumber;
+    if (workflow.failed()) priced.engineMessage = workflow.message();
+    return priced;
+  }
+  priced.price = *price;
+  std::optional<Loaded> definition = definitionOf(line.gcdm);
+  std::vector<Workload> workloads;
+  if (definition) workloads = DefinitionReader(definition->own.root()).workloads().value_or(std::vector<Workload>{});
+  WorkloadResult applied = applyWorkloads(workflow, priced.price, workloads, form, line, levelOne);
+  priced.amount = applied.amount;
+  priced.gzlcs = applied.gzlcs;
+  if (applied.status == WorkloadStatus::NotANumber) priced.status = PriceStatus::WorkloadNotANumber;
+  if (applied.status == WorkloadStatus::DivisionByZero) priced.status = PriceStatus::DivisionByZero;
+  return priced;
+}
+
 TextList ItemBook::ledgerStatements(const FieldMap& form) {
   ItemKey key = ItemKey::fromForm(form);
   ResultTable rows = budget_.query("select gzl_mc,gzl,gc1 from b_gzl_tmp where ysmc=" + sqlQuote(key.ysmc) +

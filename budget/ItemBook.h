@@ -93,6 +93,11 @@ class ItemBook {
   WorkloadResult applyWorkloads(XmlWorkFlow& workflow, const Decimal& start, const std::vector<Workload>& workloads,
                                 const FieldMap& form, const ItemKey& line, const std::string& gc1);
 
+  // Evaluates the item's definition (the unit-price or workload key of the
+  // line's code) for the entered parameters and applies its workloads: the
+  // engine's value is the PricedItem's price, the result its amount.
+  PricedItem evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line, const std::string& levelOne);
+
   // The statements that book the line's recorded workloads with the item
   // revision in B_GZL.
   TextList ledgerStatements(const FieldMap& form);

@@ -4,7 +4,6 @@
 
 #include "budget/ParamForm.h"
 #include "budget/YsFy.h"
-#include "quota/Definition.h"
 #include "store/TextTools.h"
 
 namespace qw {
@@ -30,29 +29,7 @@ YsGzl::YsGzl(SQLTools& quota, SQLTools& budget)
     : budget_(budget), quota_(quota), items_(kWorkloadItems, quota, budget), workflow_(quota, budget) {}
 
 PricedItem YsGzl::quantifyItem(const FieldMap& form, const ItemKey& line, const std::string& gzl1) {
-  PricedItem quantified;
-  quantified.priceText = workflow_.countQuota(form, definitionCode(kWorkloadItems.definitionPrefix, line.gcdm),
-                                              line.gcdm, gzl1, line.ysmc, line.yslb, line.ysnf);
-  quantified.quotaUnit = workflow_.quotaUnit();
-  quantified.quotaNumber = workflow_.quotaNumber();
-  quantified.description = workflow_.description();
-  quantified.formulaDescription = workflow_.formulaDescription();
-  quantified.engineeringParams = workflow_.engineeringParams();
-  std::optional<Decimal> factor = Decimal::parse(quantified.priceText);
-  if (!factor) {
-    quantified.status = PriceStatus::PriceNotANumber;
-    return quantified;
-  }
-  quantified.price = *factor;
-  std::optional<ItemBook::Loaded> definition = items_.definitionOf(line.gcdm);
-  std::vector<Workload> workloads;
-  if (definition) workloads = DefinitionReader(definition->own.root()).workloads().value_or(std::vector<Workload>{});
-  WorkloadResult applied = items_.applyWorkloads(workflow_, quantified.price, workloads, form, line, gzl1);
-  quantified.amount = applied.amount;
-  quantified.gzlcs = applied.gzlcs;
-  if (applied.status == WorkloadStatus::NotANumber) quantified.status = PriceStatus::WorkloadNotANumber;
-  if (applied.status == WorkloadStatus::DivisionByZero) quantified.status = PriceStatus::DivisionByZero;
-  return quantified;
+  return items_.evaluate(workflow_, form, line, gzl1);
 }
 
 bool YsGzl::buildWorkloadRowStatements(FieldMap& form, TextList& statements) {
@@ -185,12 +162,9 @@ bool YsGzl::countGzl(FieldMap form, const std::string& revision, const std::stri
   form["YSCS"] = items_.quickRevision(form, revision, code, yslb, ysmc, ysnf);
   items_.fillLevels(form, code);
   PricedItem quantified = quantifyItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gzl1);
-  if (quantified.status == PriceStatus::PriceNotANumber) {
-    message = kWorkloadError + quantified.priceText + "!";
-    return false;
-  }
   if (quantified.status != PriceStatus::Priced) {
-    message = kWorkloadError + quantified.errorText();
+    bool plainText = quantified.status == PriceStatus::PriceNotANumber && quantified.engineMessage.empty();
+    message = kWorkloadError + (plainText ? quantified.priceText + "!" : quantified.errorText());
     return false;
   }
   form["GZL_DW"] = quantified.quotaUnit;
@@ -233,7 +207,7 @@ bool YsGzl::addWorkloadFromValues(const FieldMap& values, const std::string& cod
   form["GZL_DW"] = valueOf(values, "DJDW");
   for (const char* field : {"DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
   form["JSGS"] = "";
-  Decimal amount = amountOf(valueOf(values, "GZL")) * amountOf(valueOf(values, "DJ"));
+  Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
   std::string name = valueOf(values, "GZL_MC");
   if (!name.empty())
     workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, ysnf, yslb, ysmc, form["GZL1"], code);

@@ -133,7 +133,7 @@ test("changing the workload through gzl_update recomputes the rate fee", async (
   const list = await workloads.itemList();
   await list.locator("#treeDiv a", { hasText: "明细" }).first().click();
   const detail = await workloads.work("gzl_mx.htm");
-  await until(async () => text(await detail.locator("#mxDiv").textContent()).includes("预算工作量"), true);
+  await until(async () => text(await detail.locator("#mxDiv").first().textContent()).includes("预算工作量"), true);
 
   assert.deepEqual(await unitCost(), [["预算", "1.00", "60.00"]]);
 });
