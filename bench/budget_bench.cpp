@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "budget/YsFy.h"
 #include "tests/support/BudgetFixture.h"
 
@@ -30,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClasses = 100;
 constexpr int kGrades = 10;
 constexpr int kAreas = 100;
-constexpr int kRuns = 200;
+constexpr int kRuns = 100;
 constexpr int kWarmup = 10;
 
 std::string className(int i) { return "类" + std::to_string(i); }
@@ -85,6 +87,7 @@ void report(const char* what, const std::vector<double>& measured, const char* b
   std::printf("%-34s p50 %8.3f ms  p99 %8.3f ms\n", what, p50, percentile(measured, 0.99));
   std::printf("%-34s p50 %8.3f ms  p99 %8.3f ms\n", baseline, b50, percentile(base, 0.99));
   std::printf("  ratio p50 %.2fx (goal <= %.0fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
+  std::fflush(stdout);
 }
 
 struct Budget {
@@ -164,7 +167,8 @@ bool storeItems(test::BudgetWorld& world, const Budget& budget) {
 }  // namespace
 
 int main() {
-  std::string dir = (std::filesystem::temp_directory_path() / "quillwork-budget-bench").string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("quillwork-budget-bench-" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   test::BudgetWorld world(dir);
@@ -191,6 +195,11 @@ int main() {
   SQLTools& quota = world.quota();
   SQLTools& ysdb = world.budget();
   YsFy(quota, ysdb).recomputeRateFees("2026", "预算", "样板预算", world.tiling);
+  std::printf("quota table: 100000 rows; budget: %s items in 装饰工程 with %zu rate definitions, %s in 安装工程 "
+              "(filled in %.1f s)\n",
+              ysdb.getValue("select count(*) from b_ys_fyb where gc1='装饰工程' and tree_type!='rate'").c_str(),
+              rates.size(), ysdb.getValue("select count(*) from b_ys_fyb where gc1='安装工程'").c_str(), loadSeconds);
+  std::fflush(stdout);
 
   std::mt19937 random(11);
   auto params = [&](int) {
@@ -217,6 +226,9 @@ int main() {
     form["YSCS"] = std::to_string(10000 + i);
     if (!YsFy(quota, ysdb).insert(form, {})) ++failures;
   });
+  std::printf("rate fees stored: %s; stores refused: %d\n",
+              ysdb.getValue("select count(*) from b_ys_fyb where tree_type='rate'").c_str(), failures);
+  report("store one priced item (+ rates)", storeTimes, "one countQuota", countTimes, 4);
 
   FieldMap session = test::BudgetWorld::session();
   session["GC1"] = "安装工程";
@@ -228,6 +240,8 @@ int main() {
                           "gc1='安装工程' and yslb='预算' and ysnf='2026' and tree_type!='sfee'")
                    .size() - 1;
   });
+  std::printf("getLeafList: %zu bytes of markup for %zu items\n", listBytes, handRows);
+  report("getLeafList (2,000 items)", listTimes, "hand SELECT of the rows", handListTimes, 5);
 
   FieldMap sumForm{{"LIST", "样板预算"}, {"GC1", "装饰工程"}, {"HZTJ", "GC2"}, {"HZTJ2", "GC3"}};
   std::string sumSql;
@@ -236,17 +250,8 @@ int main() {
     ysdb.query("select gc2,gc3,sum(fy),sum(tz_fy),sum(ys_fy),sum(ys_fy2) from B_YS_FYB where gc1='装饰工程' and "
                "ysmc='样板预算' group by gc2,gc3 order by gc2,gc3");
   });
-
-  std::printf("quota table: 100000 rows; budget: %s items in 装饰工程 with %zu rate definitions, %s in 安装工程 "
-              "(filled in %.1f s)\n",
-              ysdb.getValue("select count(*) from b_ys_fyb where gc1='装饰工程' and tree_type!='rate'").c_str(),
-              rates.size(), ysdb.getValue("select count(*) from b_ys_fyb where gc1='安装工程'").c_str(), loadSeconds);
-  std::printf("rate fees stored: %s; stores refused: %d\n",
-              ysdb.getValue("select count(*) from b_ys_fyb where tree_type='rate'").c_str(), failures);
-  report("store one priced item (+ rates)", storeTimes, "one countQuota", countTimes, 4);
-  std::printf("getLeafList: %zu bytes of markup for %zu items\n", listBytes, handRows);
-  report("getLeafList (2,000 items)", listTimes, "hand SELECT of the rows", handListTimes, 5);
   report("sum by GC2,GC3 (5,000 items)", sumTimes, "hand GROUP BY", handSumTimes, 3);
+
   std::filesystem::remove_all(dir);
   return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// make_quota_fixture DIR [ROWS] [--budget]: prepares the databases of a
-// working directory with one priced quota definition, for browser tests of the
-// quota and budget pages and for benchmarks. Run it before the program starts
-// on DIR (the embedded engine locks the files). With ROWS the quota table holds
-// that many rows: the six priced ones and generated materials after them.
+// make_quota_fixture DIR [ROWS] [--budget | --workloads]: prepares the
+// databases of a working directory with one priced quota definition, for
+// browser tests of the quota and budget pages and for benchmarks. Run it before
+// the program starts on DIR (the embedded engine locks the files). With ROWS
+// the quota table holds that many rows: the six priced ones and generated
+// materials after them.
 //
 // The engineering tree gets 1.装饰工程 > 2.地面; the floor definition looks up
 // 单价 by 材质 (equal) and 面积 (value range 10, 20, 30), interpolates (formula
@@ -11,8 +12,12 @@
 // With --budget the class also gets 2.墙面, priced by 材质 alone (木 120, 石 300
 // per unit of the workload 面积), 2.其他, an item without a definition (entered
 // by hand), and 2.管理费, a rate fee of 10% of the wall fees.
-// Prints the definition code of 地面, and with --budget the item code of 墙面
-// on a second line.
+// With --workloads (which includes --budget) the workload tree gets
+// 1.装饰工程 > 2.面积量, quantified by 材质 (木 1, 石 0 per unit of the
+// workload 面积), and 2.房间数 (entered by hand); the class gets 2.单方造价, a
+// rate fee of the wall fees divided by the workload 面积量.
+// Prints the definition code of 地面, with --budget the item code of 墙面 on
+// a second line, and with --workloads the item code of 面积量 on a third.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -97,7 +102,43 @@ bool addBudgetItems(SQLTools& quota, test::TreeBuilder& gc, const std::string& d
   return DefinitionWriter(quota).save(rateRow, managementFee(wall));
 }
 
-bool prepare(const std::string& dir, long rowCount, bool budgetItems, std::string& code, std::string& wall) {
+// 面积量: the factor of the 材质 times the entered 面积.
+Definition areaDefinition() {
+  Definition definition = wallDefinition();
+  definition.description = "面积工作量";
+  definition.rule.formulaDescription = "面积乘系数";
+  return definition;
+}
+
+// 单方造价: the wall fees of the class divided by the workload 面积量.
+Definition unitCost(const std::string& wallItem) {
+  Definition definition;
+  definition.treeType = kTreeRate;
+  definition.gcdms = wallItem;
+  definition.workloads = {{"count-gzl", "面积量", "", "", "除法", ""}};
+  definition.description = "单方造价";
+  return definition;
+}
+
+bool addWorkloadItems(SQLTools& quota, SQLTools& budget, test::TreeBuilder& gc, const std::string& decoration,
+                      const std::string& wall, std::string& area) {
+  test::TreeBuilder zt;
+  std::string top = zt.add("", "装饰工程");
+  area = zt.add(top, "面积量");
+  zt.add(top, "房间数");
+  std::string code = test::definitionCode("GZ", area);
+  bool table = test::createQuotaTable(
+      quota, code, {{"材质", "char"}, {"单价", "num"}, {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
+      {{"木", "1", "G-1", "平方米", ""}, {"石", "0", "G-2", "平方米", ""}});
+  DefinitionRow areaRow{code, zt.path(area), "面积工作量", area, "singe"};
+  if (!table || !zt.save(budget, "zt") || !DefinitionWriter(quota).save(areaRow, areaDefinition())) return false;
+  std::string rate = gc.add(decoration, "单方造价");
+  DefinitionRow rateRow{test::definitionCode("DJ", rate), gc.path(rate), "单方造价", rate, ""};
+  return DefinitionWriter(quota).save(rateRow, unitCost(wall));
+}
+
+bool prepare(const std::string& dir, long rowCount, bool budgetItems, bool workloadItems, std::string& code, std::string& wall,
+             std::string& area) {
   std::string error;
   if (!ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) ||
       !ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error)) {
@@ -110,6 +151,7 @@ bool prepare(const std::string& dir, long rowCount, bool budgetItems, std::strin
   std::string decoration = gc.add("", "装饰工程");
   std::string floor = gc.add(decoration, "地面");
   if (budgetItems && !addBudgetItems(quota, gc, decoration, wall)) return false;
+  if (workloadItems && !addWorkloadItems(quota, budget, gc, decoration, wall, area)) return false;
   if (!gc.save(budget, "gc")) return false;
   code = test::definitionCode("DJ", floor);
   bool table = test::createQuotaTable(quota, code,
@@ -125,24 +167,28 @@ bool prepare(const std::string& dir, long rowCount, bool budgetItems, std::strin
 int main(int argc, char** argv) {
   long rowCount = 0;
   bool budgetItems = false;
+  bool workloadItems = false;
   bool understood = argc >= 2;
   for (int i = 2; i < argc && understood; ++i) {
     std::string option = argv[i];
-    if (option == "--budget")
+    if (option == "--budget" || option == "--workloads") {
       budgetItems = true;
-    else
+      workloadItems = workloadItems || option == "--workloads";
+    } else {
       understood = (rowCount = std::atol(argv[i])) > 0;
+    }
   }
   if (!understood) {
-    std::cerr << "usage: make_quota_fixture DIR [ROWS] [--budget]\n";
+    std::cerr << "usage: make_quota_fixture DIR [ROWS] [--budget | --workloads]\n";
     return 2;
   }
-  std::string code, wall;
-  if (!prepare(argv[1], rowCount, budgetItems, code, wall)) {
+  std::string code, wall, area;
+  if (!prepare(argv[1], rowCount, budgetItems, workloadItems, code, wall, area)) {
     std::cerr << "the quota fixture could not be written\n";
     return 1;
   }
   std::cout << code << "\n";
   if (budgetItems) std::cout << wall << "\n";
+  if (workloadItems) std::cout << area << "\n";
   return 0;
 }

@@ -1,6 +1,7 @@
-// Routes of the budget item beans: fee items (YsFy).
+// Routes of the budget item beans: fee items (YsFy) and workload items (YsGzl).
 #include "bridge/Routes.h"
 #include "budget/YsFy.h"
+#include "budget/YsGzl.h"
 
 namespace qw {
 
@@ -9,16 +10,18 @@ namespace {
 // The form field every item page shows its quick entry messages in.
 constexpr const char* kMessageField = "msg";
 
-// The quick entry routes: the page's form, the budget line from the session,
-// the message into "msg".
-RouteHandler quickEntryRoute(bool (YsFy::*entry)(FieldMap, const std::string&, const std::string&, const std::string&,
+// The quick entry routes: the page's form, the budget line from the session
+// (its level-1 class under classKey), the message into "msg".
+template <typename Bean>
+RouteHandler quickEntryRoute(bool (Bean::*entry)(FieldMap, const std::string&, const std::string&, const std::string&,
                                                  const std::string&, const std::string&, const std::string&, TextList,
-                                                 std::string&)) {
-  return [entry](RouteContext& call) {
+                                                 std::string&),
+                             const char* classKey) {
+  return [entry, classKey](RouteContext& call) {
     FieldMap form = call.readForm();
     std::string message;
-    bool stored = (YsFy(call.quota(), call.budget()).*entry)(form, "0", call.s("GC1"), call.s("GCDM"), call.s("YSLB"),
-                                                            call.s("YSMC"), call.s("YSNF"), {}, message);
+    bool stored = (Bean(call.quota(), call.budget()).*entry)(form, "0", call.s(classKey), call.s("GCDM"),
+                                                            call.s("YSLB"), call.s("YSMC"), call.s("YSNF"), {}, message);
     call.field(call.page(), kMessageField, message);
     return stored;
   };
@@ -76,8 +79,8 @@ void addBudgetRoutes(RouteTable& table) {
        }},
       {"insert",
        [](RouteContext& call) { return YsFy(call.quota(), call.budget()).insert(call.readForm(), {}); }},
-      {"countFy", quickEntryRoute(&YsFy::countFy)},
-      {"countFy3", quickEntryRoute(&YsFy::countFy3)},
+      {"countFy", quickEntryRoute(&YsFy::countFy, "GC1")},
+      {"countFy3", quickEntryRoute(&YsFy::countFy3, "GC1")},
       {"selectRow",
        [](RouteContext& call) {
          call.loadQuery();
@@ -111,6 +114,82 @@ void addBudgetRoutes(RouteTable& table) {
        [](RouteContext& call) {
          std::string sql;
          call.into(call.page(), "main", YsFy(call.quota(), call.budget()).sum(call.form(), sql));
+         call.field(call.page(), "SQL", sql);
+         return false;
+       }},
+  });
+
+  table.bean("YsGzl", {
+      {"getLeafList",
+       [](RouteContext& call) {
+         call.into(call.page(), "treeDiv", YsGzl(call.quota(), call.budget()).getLeafList(call.session()));
+         call.field(call.page(), "scrollB", call.s("scrollB"));
+         call.field(call.page(), "LnB", call.s("LnB"));
+         return false;
+       }},
+      {"getInsMenu",
+       [](RouteContext& call) {
+         call.wrap(call.page(), "menuDiv", YsGzl(call.quota(), call.budget()).getInsMenu(call.form(), call.session()));
+         return false;
+       }},
+      {"getInsMenu3",
+       [](RouteContext& call) {
+         call.loadQuery();
+         keepListPlace(call);
+         std::string html = YsGzl(call.quota(), call.budget())
+                                .getInsMenu3(call.f("leaf"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"getInsParams",
+       [](RouteContext& call) {
+         call.loadQuery();
+         keepListPlace(call);
+         call.copyToSession("GCDM", "leaf");
+         call.copyToSession("YSMC", "ysmc");
+         std::string html = YsGzl(call.quota(), call.budget())
+                                .getInsParams(call.f("leaf"), call.s("GZL1"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"getUpdParams",
+       [](RouteContext& call) {
+         call.readForm();
+         call.copyToSession("YSCS2", "YSCS2");
+         std::string html = YsGzl(call.quota(), call.budget()).getUpdParams(call.f("YSCS2") + "|" + call.s("GZL1"));
+         call.wrap(call.page(), "menuDiv", html);
+         return false;
+       }},
+      {"insert",
+       [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).insert(call.readForm(), {}); }},
+      {"countGzl", quickEntryRoute(&YsGzl::countGzl, "GZL1")},
+      {"countGzl3", quickEntryRoute(&YsGzl::countGzl3, "GZL1")},
+      {"selectRow",
+       [](RouteContext& call) {
+         call.loadQuery();
+         std::string html = YsGzl(call.quota(), call.budget())
+                                .selectRow(call.f("yscs"), call.f("gcdm"), call.f("ysmc"), call.f("yslb"), call.f("ysnf"));
+         call.wrap(call.page(), "mxDiv", html);
+         return false;
+       }},
+      {"getUpdMenu",
+       [](RouteContext& call) {
+         call.wrap(call.page(), "menuDiv", YsGzl(call.quota(), call.budget()).getUpdMenu(call.form(), call.session()));
+         return false;
+       }},
+      {"getUpdMenu3",
+       [](RouteContext& call) {
+         call.readForm();
+         std::string html = YsGzl(call.quota(), call.budget()).getUpdMenu3(call.f("YSCS2"));
+         call.into(call.page(), "menuDiv", "<div id=menuDiv style='OVERFLOW: auto;height:80%;'>" + html + "</div>");
+         return false;
+       }},
+      {"update", [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).update(call.readForm()); }},
+      {"delete", [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).del(call.readForm()); }},
+      {"select",
+       [](RouteContext& call) {
+         std::string sql;
+         call.into(call.page(), "main", YsGzl(call.quota(), call.budget()).select(call.form(), sql));
          call.field(call.page(), "SQL", sql);
          return false;
        }},

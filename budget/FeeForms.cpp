@@ -102,7 +102,8 @@ std::string headingRows(const ItemHeading& heading, RevisionControl revision) {
             "</select></td></tr>";
   for (std::size_t n = 0; n < heading.levels.size() && n < 9; ++n) {
     std::string number = std::to_string(n + 1);
-    html += "<tr height=25><td>工程" + std::string(kLevelNames[n]) + "</td><td><select size=1 name=GC" + number + ">" +
+    html += "<tr height=25><td>" + std::string(heading.kind->levelTitle) + kLevelNames[n] +
+            "</td><td><select size=1 name=" + heading.kind->levelField + number + ">" +
             optionTag(heading.levels[n], heading.levels[n]) + "</select></td></tr>";
   }
   return html;
@@ -146,6 +147,65 @@ std::string renderUpdMenu3(const ItemHeading& heading, const StoredFee& stored) 
          row("费用", storedText("FY", "", stored.fy)) + row("调整费用", storedText("TZ_FY", "10", stored.tzFy)) +
          row("费用调整系数", storedText("TZ_XS", "10", stored.tzXs)) + categoryRows(stored) +
          row("备注", storedText("BZ", "40", stored.bz)) + hiddenCode(heading.gcdm, false) + "</table>";
+}
+
+namespace {
+
+std::string workloadFormStart() {
+  return "<table border=1 cellspacing=0 cellpadding=0 align=center bordercolordark=#ffffff bordercolor=#9DB6E3 "
+         "width=80%>";
+}
+
+std::string quantifiedRows(const PricedItem& quantified) {
+  std::string number = quantified.quotaNumber.empty() ? "无定额" : quantified.quotaNumber;
+  std::string deGzl = format4(quantified.amount);
+  return "<tr height=25><td>单价</td><td><select size='1' name='DJ'><option>" +
+         htmlEscape(format4Text(quantified.priceText)) + "</option></select></td></tr>" +
+         row("工作量单位", fixedChoice("GZL_DW", quantified.quotaUnit)) + row("定额编号", fixedChoice("DEBH", number)) +
+         row("工作量参数", quotedText("GZLCS", "40", quantified.gzlcs)) +
+         row("工程参数", quotedText("GCCS", "40", quantified.engineeringParams)) +
+         row("计算公式", quotedText("JSGS", "40", quantified.formulaDescription)) +
+         row("定额工作量", fixedChoice("DE_GZL", deGzl));
+}
+
+}  // namespace
+
+std::string renderWorkloadInsMenu(const ItemHeading& heading, const PricedItem& quantified) {
+  std::string html = feeFormStart() + headingRows(heading, RevisionControl::Typed);
+  if (quantified.status != PriceStatus::Priced) return html + errorRow(quantified.errorText());
+  return html + quantifiedRows(quantified) +
+         "<tr height=25><td>工作量调整</td><td><input type='text' name='GZL_TZ' size='10'></td></tr>" +
+         "<tr height=25><td>工作量调整系数</td><td><input type='text' name='GZL_XS' size='10'></td></tr>" +
+         row("备注", quotedText("BZ", "40", quantified.description)) + hiddenCode(heading.gcdm, true) + "</table>";
+}
+
+std::string renderWorkloadUpdMenu(const ItemHeading& heading, const PricedItem& quantified,
+                                  const StoredWorkload& stored) {
+  if (quantified.status != PriceStatus::Priced) return workloadFormStart() + errorRow(quantified.errorText());
+  return feeFormStart() + headingRows(heading, RevisionControl::Fixed) + quantifiedRows(quantified) +
+         "<tr height=25><td>工作量调整</td><td><input type='text' name='GZL_TZ' value='" + htmlEscape(stored.gzlTz) +
+         "' size='10'></td></tr>" + "<tr height=25><td>工作量调整系数</td><td><input type='text' name='GZL_XS' value='" +
+         htmlEscape(stored.gzlXs) + "' size='10'></td></tr>" +
+         row("备注", quotedText("BZ", "40", quantified.description)) + hiddenCode(heading.gcdm, true) + "</table>";
+}
+
+std::string renderWorkloadInsMenu3(const ItemHeading& heading) {
+  return feeFormStart() + headingRows(heading, RevisionControl::Typed) + row("工作量", plainText("DE_GZL", "")) +
+         row("工作量单位", plainText("GZL_DW", "")) + row("定额编号", plainText("DEBH", "")) +
+         row("工作量参数", plainText("GZLCS", " size=40")) + row("工程参数", plainText("GCCS", " size=40")) +
+         row("计算公式", plainText("JSGS", " size=40")) + row("工作量调整值", plainText("GZL_TZ", " size=10")) +
+         row("工作量调整系数", plainText("GZL_XS", " size=10")) + row("备注", plainText("BZ", " size=40")) +
+         hiddenCode(heading.gcdm, false) + "</table>";
+}
+
+std::string renderWorkloadUpdMenu3(const ItemHeading& heading, const StoredWorkload& stored) {
+  return feeFormStart() + headingRows(heading, RevisionControl::Fixed) +
+         row("工作量", storedText("DE_GZL", "", stored.deGzl)) + row("工作量单位", storedText("GZL_DW", "", stored.gzlDw)) +
+         row("定额编号", storedText("DEBH", "", stored.debh)) + row("工作量参数", storedText("GZLCS", "40", stored.gzlcs)) +
+         row("工程参数", storedText("GCCS", "40", stored.gccs)) + row("计算公式", storedText("JSGS", "40", stored.jsgs)) +
+         row("工作量调整", storedText("GZL_TZ", "10", stored.gzlTz)) +
+         row("工作量调整系数", storedText("GZL_XS", "10", stored.gzlXs)) + row("备注", storedText("BZ", "40", stored.bz)) +
+         hiddenCode(heading.gcdm, false) + "</table>";
 }
 
 }  // namespace qw

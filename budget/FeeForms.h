@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "budget/ItemKind.h"
 #include "store/Decimal.h"
 #include "store/Types.h"
 
@@ -37,7 +38,8 @@ struct PricedItem {
 // The rows that open every item form: the budget, the revision and the class.
 struct ItemHeading {
   std::string ysnf, yslb, ysmc, yscs, gcdm;
-  TextList levels;  // GC1 … GC9 labels
+  TextList levels;  // GC1 … GC9 or GZL1 … GZL4 labels
+  const ItemKind* kind = &kFeeItems;
 };
 
 // The stored values of a fee item that the change forms show.
@@ -48,7 +50,7 @@ struct StoredFee {
 // How the revision is offered: typed for a new item, fixed for a change.
 enum class RevisionControl { Typed, Fixed };
 
-// The fee forms, exactly as the pages expect their markup; every value is
+// The item forms, exactly as the pages expect their markup; every value is
 // escaped.
 std::string feeFormStart();
 std::string headingRows(const ItemHeading& heading, RevisionControl revision);
@@ -57,5 +59,18 @@ std::string renderInsMenu(const ItemHeading& heading, const PricedItem& priced);
 std::string renderUpdMenu(const ItemHeading& heading, const PricedItem& priced, const StoredFee& stored);
 std::string renderInsMenu3(const ItemHeading& heading);
 std::string renderUpdMenu3(const ItemHeading& heading, const StoredFee& stored);
+
+// The stored values of a workload item that the change forms show.
+struct StoredWorkload {
+  std::string gzlDw, debh, gzlcs, gccs, jsgs, deGzl, gzlTz, gzlXs, bz;
+};
+
+// The workload forms: a quantified item is a PricedItem whose price is the
+// definition's factor and whose amount is the workload.
+std::string renderWorkloadInsMenu(const ItemHeading& heading, const PricedItem& quantified);
+std::string renderWorkloadUpdMenu(const ItemHeading& heading, const PricedItem& quantified,
+                                  const StoredWorkload& stored);
+std::string renderWorkloadInsMenu3(const ItemHeading& heading);
+std::string renderWorkloadUpdMenu3(const ItemHeading& heading, const StoredWorkload& stored);
 
 }  // namespace qw

@@ -1,8 +1,11 @@
 #include "budget/ItemBook.h"
 
 #include <cctype>
+#include <functional>
 
+#include "budget/ParamForm.h"
 #include "store/GenericInsert.h"
+#include "store/Renderers.h"
 #include "store/TextTools.h"
 
 namespace qw {
@@ -18,6 +21,10 @@ constexpr const char* kSubtractTimesPrice = "工作量相减乘单价";
 constexpr const char* kDividend = "被除数";
 
 constexpr const char* kRegisterColumns = "ysnf,ysmc,jfdw1,jfdw2,jfdw3,yfdw1,yfdw2,yfdw3,lb1,lb2,lb3,lb4";
+// The register's condition fields of the query pages, before the item's own.
+constexpr const char* kRegisterConditions[] = {"YSNF", "JFDW1", "JFDW2", "JFDW3", "YFDW1", "YFDW2",
+                                               "YFDW3", "LB1",   "LB2",   "LB3",   "LB4"};
+constexpr const char* kContractorFees = "乙方";
 
 }  // namespace
 
@@ -81,6 +88,25 @@ std::string ItemBook::nextRevision(const std::string& ysnf, const std::string& y
   return (toNumber(highest) + Decimal::fromInt(1)).toFixed(0);
 }
 
+std::string ItemBook::quickRevision(const FieldMap& form, const std::string& revision, const std::string& code,
+                                    const std::string& yslb, const std::string& ysmc, const std::string& ysnf) {
+  if (revision != "0") return revision;
+  std::string typed = valueOf(form, "yscs");
+  return typed.empty() ? nextRevision(ysnf, yslb, ysmc, code) : typed;
+}
+
+TextMap ItemBook::storedParams(const ItemKey& key) {
+  TextList stored = budget_.getFirstRow("select gccs,gzlcs from " + std::string(kind_.table) + key.where());
+  stored.resize(2);
+  TextMap pairs = storedPairs(stored[0]);
+  for (const auto& [name, value] : storedPairs(stored[1])) pairs[name] = value;
+  return pairs;
+}
+
+ItemHeading ItemBook::heading(const ItemKey& key) const {
+  return {key.ysnf, key.yslb, key.ysmc, key.yscs, key.gcdm, levels(key.gcdm), &kind_};
+}
+
 std::string ItemBook::treeType(const std::string& code) {
   std::string type = quota_.getValue("select tree_type from b_xml where gcdm=" + sqlQuote(code));
   return trim(type).empty() ? "input" : type;
@@ -124,7 +150,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
     result.gzlcs += (result.gzlcs.empty() ? "" : ",") + workload.name + "=" + format4(v);
     if (!workload.minValue.empty() && v < toNumber(workload.minValue)) v = toNumber(workload.minValue);
     const std::string& method = workload.jsff;
-    bool divides = method == kDivide || (method == kDividend && kind_.amountDecimals == 4);
+    bool divides = method == kDivide || (method == kDividend && kind_.dividendMethod);
     Decimal divisor = method == kDivide ? v : result.amount;
     if (divides && divisor.isZero()) {
       result.status = WorkloadStatus::DivisionByZero;
@@ -138,7 +164,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
       result.amount = v * result.amount;
     } else if (method == kDivide) {
       result.amount = result.amount / v;
-    } else if (method == kDividend && kind_.amountDecimals == 4) {
+    } else if (method == kDividend && kind_.dividendMethod) {
       result.amount = v / result.amount;
     } else if (method == kAddTimesPrice) {
       result.amount = (v + sum) * result.amount;
@@ -150,6 +176,37 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
   }
   workflow.saveWorkloadInputs(recorded, line.ysnf, line.yslb, line.ysmc, gc1, line.gcdm);
   return result;
+}
+
+PricedItem ItemBook::evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
+                              const std::string& levelOne) {
+  PricedItem priced;
+  priced.priceText = workflow.countQuota(form, definitionCode(kind_.definitionPrefix, line.gcdm), line.gcdm, levelOne,
+                                         line.ysmc, line.yslb, line.ysnf);
+  priced.quotaUnit = workflow.quotaUnit();
+  priced.quotaNumber = workflow.quotaNumber();
+  priced.description = workflow.description();
+  priced.formulaDescription = workflow.formulaDescription();
+  priced.engineeringParams = workflow.engineeringParams();
+  priced.winter = workflow.winterSurcharge();
+  priced.night = workflow.nightSurcharge();
+  priced.interference = workflow.interferenceSurcharge();
+  std::optional<Decimal> price = Decimal::parse(priced.priceText);
+  if (!price || workflow.failed()) {
+    priced.status = PriceStatus::PriceNotANumber;
+    if (workflow.failed()) priced.engineMessage = workflow.message();
+    return priced;
+  }
+  priced.price = *price;
+  std::optional<Loaded> definition = definitionOf(line.gcdm);
+  std::vector<Workload> workloads;
+  if (definition) workloads = DefinitionReader(definition->own.root()).workloads().value_or(std::vector<Workload>{});
+  WorkloadResult applied = applyWorkloads(workflow, priced.price, workloads, form, line, levelOne);
+  priced.amount = applied.amount;
+  priced.gzlcs = applied.gzlcs;
+  if (applied.status == WorkloadStatus::NotANumber) priced.status = PriceStatus::WorkloadNotANumber;
+  if (applied.status == WorkloadStatus::DivisionByZero) priced.status = PriceStatus::DivisionByZero;
+  return priced;
 }
 
 TextList ItemBook::ledgerStatements(const FieldMap& form) {
@@ -206,6 +263,74 @@ std::string ItemBook::derivedAmount(const FieldMap& form) const {
   Decimal coefficient = toNumber(valueOf(form, kind_.coefficientField));
   if (!coefficient.isZero()) amount = coefficient * amount;
   return amount.toFixed(6);
+}
+
+std::string ItemBook::leafList(const FieldMap& session) {
+  std::string levelField = kind_.levelField;
+  std::string top = valueOf(session, levelField + "1");
+  ItemListRequest request;
+  XmlNode topNode = XMLTools::findNode(tree_.root(), "node", "name", "1." + top);
+  TextMap treeTypes = quota_.getUpperMap("select gcdm,tree_type from b_xml");
+  if (topNode) {
+    std::function<void(XmlNode)> walk = [&](XmlNode parent) {
+      for (XmlNode child : parent.children("node")) {
+        if (child.child("node")) {
+          walk(child);
+          continue;
+        }
+        std::string code = XMLTools::getAttr(child, "dm");
+        std::string type = valueOf(treeTypes, toUpper(code));
+        request.leaves.codes.push_back(code);
+        request.leaves.names.push_back(XMLTools::withoutLevel(XMLTools::getAttr(child, "name")));
+        request.leaves.paths.push_back(XMLTools::pathOf(child));
+        request.leaves.treeTypes.push_back(trim(type).empty() ? "input" : type);
+      }
+    };
+    walk(topNode);
+  }
+  request.menuTypes = quota_.getUpperMap("select gcdm,menu_type from b_xml");
+  request.sql = "select yslb,yscs," + std::string(kind_.derivedField) + " from " + kind_.table +
+                " where ysmc=" + sqlQuote(valueOf(session, "LIST")) + " and " + levelField + "1=" +
+                sqlQuote(top) + " and yslb=" + sqlQuote(valueOf(session, "YSLB")) +
+                " and ysnf=" + sqlQuote(valueOf(session, "YSNF")) + " and tree_type!='sfee'";
+  request.notSummed = kind_.notSummed;
+  request.table = kind_.table;
+  request.ysmc = valueOf(session, "LIST");
+  request.yslb = valueOf(session, "YSLB");
+  request.prefix = kind_.pagePrefix;
+  return Renderers(budget_).getItemList(request);
+}
+
+std::string ItemBook::recordView(const ItemKey& key) {
+  return Renderers(budget_).getRecordView(
+      "select " + std::string(kind_.recordColumns) + " from " + kind_.table + key.where(), kind_.table);
+}
+
+std::string ItemBook::listing(const FieldMap& form, std::string& sql) {
+  sql = "select " + std::string(kind_.listColumns) + " from " + kind_.table + filterOf(form) + " order by " +
+        kind_.listOrder;
+  return Renderers(budget_).getSumGrid(sql, kind_.table, "");
+}
+
+std::string ItemBook::filterOf(const FieldMap& form) const {
+  std::string condition;
+  auto add = [&](const std::string& piece) { condition += (condition.empty() ? "" : " and ") + piece; };
+  auto addFilled = [&](const std::string& field) {
+    std::string value = valueOf(form, field);
+    if (!value.empty()) add(field + "=" + sqlQuote(value));
+  };
+  for (const char* field : kRegisterConditions) addFilled(field);
+  if (*kind_.materialField) addFilled(kind_.materialField);
+  for (int level = 1; level <= kind_.levels; ++level) addFilled(kind_.levelField + std::to_string(level));
+  addFilled("YSLB");
+  std::string budget = valueOf(form, "LIST");
+  if (!budget.empty()) add("YSMC=" + sqlQuote(budget));
+  std::string supply = *kind_.supplyField ? valueOf(form, kind_.supplyField) : "";
+  if (supply == kContractorFees)
+    add(std::string(kind_.supplyField) + "!='甲供'");
+  else if (!supply.empty())
+    add(std::string(kind_.supplyField) + "=" + sqlQuote(supply));
+  return condition.empty() ? "" : " where " + condition;
 }
 
 }  // namespace qw

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "budget/FeeForms.h"
 #include "budget/ItemKind.h"
 #include "quota/Definition.h"
 #include "quota/XMLTools.h"
@@ -61,9 +62,19 @@ class ItemBook {
   // The item's own label: its name without the level prefix.
   std::string label(const std::string& code) const;
 
+  // The heading rows of an item form: budget, revision and class levels.
+  ItemHeading heading(const ItemKey& key) const;
+
   // The highest stored revision of the item plus one ("1" when none).
   std::string nextRevision(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
                            const std::string& gcdm);
+  // The revision of a quick entry: the caller's when it is not "0", else the
+  // form's "yscs" when typed, else the next one.
+  std::string quickRevision(const FieldMap& form, const std::string& revision, const std::string& code,
+                            const std::string& yslb, const std::string& ysmc, const std::string& ysnf);
+  // The stored parameters 'name=value' of an item (engineering and workload
+  // parameters together), for its change form.
+  TextMap storedParams(const ItemKey& key);
   // The definition's tree type; "input" when the code has no definition.
   std::string treeType(const std::string& code);
   // The definition that prices (or quantifies) an item as stored, and with a
@@ -82,6 +93,11 @@ class ItemBook {
   WorkloadResult applyWorkloads(XmlWorkFlow& workflow, const Decimal& start, const std::vector<Workload>& workloads,
                                 const FieldMap& form, const ItemKey& line, const std::string& gc1);
 
+  // Evaluates the item's definition (the unit-price or workload key of the
+  // line's code) for the entered parameters and applies its workloads: the
+  // engine's value is the PricedItem's price, the result its amount.
+  PricedItem evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line, const std::string& levelOne);
+
   // The statements that book the line's recorded workloads with the item
   // revision in B_GZL.
   TextList ledgerStatements(const FieldMap& form);
@@ -95,6 +111,17 @@ class ItemBook {
   // The derived amount: (amount + adjustment) × coefficient, the coefficient
   // only when it is not zero; "%f" text.
   std::string derivedAmount(const FieldMap& form) const;
+
+  // Pages shared by both kinds of item.
+  // The leaves of the session's level-1 class with the items stored under
+  // each (session LIST, YSLB, YSNF and GC1 or GZL1).
+  std::string leafList(const FieldMap& session);
+  // The record view of one item.
+  std::string recordView(const ItemKey& key);
+  // The items the query form selects, in a summed grid; sql is the query run.
+  std::string listing(const FieldMap& form, std::string& sql);
+  // " where " + the filled conditions of a query form, or nothing.
+  std::string filterOf(const FieldMap& form) const;
 
  private:
   const ItemKind& kind_;

@@ -49,35 +49,11 @@ YsFy::YsFy(SQLTools& quota, SQLTools& budget)
       log_(budget.workingDirectory()) {}
 
 PricedItem YsFy::priceItem(const FieldMap& form, const ItemKey& line, const std::string& gc1) {
-  PricedItem priced;
-  priced.priceText = workflow_.countQuota(form, definitionCode(kFeeItems.definitionPrefix, line.gcdm), line.gcdm, gc1,
-                                          line.ysmc, line.yslb, line.ysnf);
-  priced.quotaUnit = workflow_.quotaUnit();
-  priced.quotaNumber = workflow_.quotaNumber();
-  priced.description = workflow_.description();
-  priced.formulaDescription = workflow_.formulaDescription();
-  priced.engineeringParams = workflow_.engineeringParams();
-  priced.winter = workflow_.winterSurcharge();
-  priced.night = workflow_.nightSurcharge();
-  priced.interference = workflow_.interferenceSurcharge();
-  std::optional<Decimal> price = Decimal::parse(priced.priceText);
-  if (!price || workflow_.failed()) {
-    priced.status = PriceStatus::PriceNotANumber;
-    if (workflow_.failed()) priced.engineMessage = workflow_.message();
-    return priced;
-  }
-  priced.price = *price;
+  PricedItem priced = items_.evaluate(workflow_, form, line, gc1);
+  if (priced.status != PriceStatus::Priced || !priced.price.isZero()) return priced;
   std::optional<ItemBook::Loaded> definition = items_.definitionOf(line.gcdm);
-  std::vector<Workload> workloads;
-  if (definition) workloads = DefinitionReader(definition->own.root()).workloads().value_or(std::vector<Workload>{});
-  WorkloadResult applied = items_.applyWorkloads(workflow_, priced.price, workloads, form, line, gc1);
-  priced.amount = applied.amount;
-  priced.gzlcs = applied.gzlcs;
-  if (applied.status == WorkloadStatus::NotANumber) priced.status = PriceStatus::WorkloadNotANumber;
-  if (applied.status == WorkloadStatus::DivisionByZero) priced.status = PriceStatus::DivisionByZero;
-  if (priced.status == PriceStatus::Priced && definition && priced.price.isZero() &&
-      pricesComposite(queryStepOf(definition->resolved)))
-    priced.status = PriceStatus::ZeroCompositePrice;
+  // A composite unit price of 0 gives nothing to split by.
+  if (definition && pricesComposite(queryStepOf(definition->resolved))) priced.status = PriceStatus::ZeroCompositePrice;
   return priced;
 }
 

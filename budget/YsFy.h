@@ -53,6 +53,10 @@ class YsFy {
   bool splitCompositePrice(const FieldMap& form, TextList& statements);
   void recomputeRateFees(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
                          const std::string& gcdm);
+  // Recomputes the rate fees of one level-1 class (a workload item's class
+  // is the level-1 label its rate factors select on).
+  void recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                      const std::string& gc1);
 
   // Pages.
   std::string getLeafList(const FieldMap& session);
@@ -86,13 +90,9 @@ class YsFy {
 
  private:
   bool store(FieldMap& form, TextList statements, bool checkKeyFree);
-  std::string quickRevision(const FieldMap& form, const std::string& revision, const std::string& code,
-                            const std::string& yslb, const std::string& ysmc, const std::string& ysnf);
   bool storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                   const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message);
   std::string classOf(const ItemKey& key);
-  void recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
-                      const std::string& gc1);
   std::optional<Decimal> rateBase(const std::string& code, const std::string& codes, const std::string& condition,
                                   const std::vector<ClassFee>& fees);
   Decimal rateFactorValue(const TextList& factor, const std::string& ysnf, const std::string& yslb,

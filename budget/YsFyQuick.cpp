@@ -5,13 +5,6 @@
 
 namespace qw {
 
-std::string YsFy::quickRevision(const FieldMap& form, const std::string& revision, const std::string& code,
-                                const std::string& yslb, const std::string& ysmc, const std::string& ysnf) {
-  if (revision != "0") return revision;
-  std::string typed = valueOf(form, "yscs");
-  return typed.empty() ? items_.nextRevision(ysnf, yslb, ysmc, code) : typed;
-}
-
 bool YsFy::storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                       const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message) {
   form["FY"] = format2(amount);
@@ -31,7 +24,7 @@ bool YsFy::storeQuick(FieldMap& form, const Decimal& amount, const std::string& 
 bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string& gc1, const std::string& code,
                    const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                    std::string& message) {
-  form["YSCS"] = quickRevision(form, revision, code, yslb, ysmc, ysnf);
+  form["YSCS"] = items_.quickRevision(form, revision, code, yslb, ysmc, ysnf);
   items_.fillLevels(form, code);
   PricedItem priced = priceItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gc1);
   if (priced.status != PriceStatus::Priced) {
@@ -58,7 +51,7 @@ bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string
 bool YsFy::countFy3(FieldMap form, const std::string& revision, const std::string&, const std::string& code,
                     const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                     std::string& message) {
-  form["YSCS"] = quickRevision(form, revision, code, yslb, ysmc, ysnf);
+  form["YSCS"] = items_.quickRevision(form, revision, code, yslb, ysmc, ysnf);
   items_.fillLevels(form, code);
   std::string typed = valueOf(form, "MYINPUT");
   std::optional<Decimal> amount = Decimal::parse(typed);

@@ -1,4 +1,4 @@
-// Shared by the fee item pages of a budget work area (ys_*.htm, auto_insert*.htm):
+// Shared by the item pages of a budget work area (ys_*.htm, gzl_*.htm, auto_insert*.htm):
 // the fields of the page's form, messages, the checks made before a bean call and
 // the refresh of the item list in the left frame after a change.
 //

@@ -11,13 +11,14 @@
 //   await browser.close();
 //   await app.stop();
 //
+// Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
+// (see bench/make_quota_fixture.cpp; { budget: true } adds a wall item, a hand-entry
+// item and a rate fee, { workloads: true } also workload items and a rate fee that
+// divides by a workload); openWork(page, app, "djjc.htm") shows a page in the work frame.
 // startApp({ window: true }) starts the program with its window, whose browser is a
 // stand-in that only notes the one-time launch address it was given: the result's
 // launchUrl, for a test browser to open. runSql(dir, "YS.FDB", [sql, ...]) changes a
 // database of a stopped program (start it with options.dir to keep the directory).
-// Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
-// (see bench/make_quota_fixture.cpp; { budget: true } adds a wall item, a hand-entry
-// item and a rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
 //
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
@@ -55,6 +56,18 @@ function addUser(dir, name, password) {
   }
 }
 
+// Writes the prepared quota definitions into the databases of dir (while no server
+// holds them). Returns { code: the floor definition's code, wallItem: the code of
+// the budget fixture's wall item (with { budget: true } or { workloads: true }),
+// areaItem: the code of its area workload (with { workloads: true }) }.
+function makeQuotaFixture(dir, options = {}) {
+  const args = options.workloads ? [dir, "--workloads"] : options.budget ? [dir, "--budget"] : [dir];
+  const result = spawnSync(QUOTA_FIXTURE, args, { encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`make_quota_fixture failed (${result.status}): ${result.stderr}`);
+  const [code, wallItem, areaItem] = result.stdout.trim().split("\n");
+  return { code, wallItem, areaItem };
+}
+
 // Runs SQL statements on a database of dir with the engine's own isql while no
 // server holds it: a stand-in for rows stored by an older program.
 function runSql(dir, file, statements) {
@@ -63,17 +76,6 @@ function runSql(dir, file, statements) {
     encoding: "utf8",
   });
   if (result.status !== 0 || result.stderr) throw new Error(`isql-fb failed (${result.status}): ${result.stderr}`);
-}
-
-// Writes the prepared quota definitions into the databases of dir (while no server
-// holds them). Returns { code: the floor definition's code, wallItem: the code of
-// the budget fixture's wall item (with { budget: true }) }.
-function makeQuotaFixture(dir, options = {}) {
-  const args = options.budget ? [dir, "--budget"] : [dir];
-  const result = spawnSync(QUOTA_FIXTURE, args, { encoding: "utf8" });
-  if (result.status !== 0) throw new Error(`make_quota_fixture failed (${result.status}): ${result.stderr}`);
-  const [code, wallItem] = result.stdout.trim().split("\n");
-  return { code, wallItem };
 }
 
 function waitForExit(child) {

@@ -27,6 +27,31 @@ TEST(BudgetRoutes, EveryFeeItemMethodIsRouted) {
     EXPECT_NE(routeTable().find("YsFy", method), nullptr) << method;
 }
 
+TEST(BudgetRoutes, EveryWorkloadItemMethodIsRoutedAndThereIsNoSum) {
+  for (const char* method : {"getLeafList", "getInsMenu", "getInsMenu3", "getInsParams", "getUpdParams", "insert",
+                             "countGzl", "countGzl3", "selectRow", "getYscs", "getUpdMenu", "getUpdMenu3", "update",
+                             "delete", "select"})
+    EXPECT_NE(routeTable().find("YsGzl", method), nullptr) << method;
+  EXPECT_EQ(routeTable().find("YsGzl", "sum"), nullptr);
+}
+
+TEST_F(BudgetRoutesTest, QuickEntryOfATypedWorkloadReportsInMsg) {
+  bridge().sessionFields() = {{"YSNF", "2026"}, {"YSLB", "预算"}, {"YSMC", "样板"}, {"GZL1", "装饰"}, {"GCDM", "DM1w"}};
+  auto typed = [](const char* amount) {
+    return FrameSnapshot{{}, "auto_insert3.htm", {{"MYINPUT", amount}, {"msg", ""}}, {{"msg", {"INPUT", "hidden"}}}};
+  };
+  BridgeAnswer answer = call("auto_insert3.htm", "YsGzl", "countGzl3", "", workArea(typed("abc")));
+  EXPECT_FALSE(answer.result);
+  ASSERT_EQ(answer.ops.size(), 1u);
+  EXPECT_EQ(answer.ops[0].text, "工作量错误：abc!");
+
+  answer = call("auto_insert3.htm", "YsGzl", "countGzl3", "", workArea(typed("2.5")));
+  EXPECT_TRUE(answer.result);
+  ASSERT_EQ(answer.ops.size(), 1u);
+  EXPECT_EQ(answer.ops[0].text, "增加成功： 2.5000");
+  EXPECT_EQ(budget().getValue("select ys_gzl from b_ys_gzlb where ysmc='样板' and gcdm='DM1w' and yscs=1"), "2.500000");
+}
+
 TEST_F(BudgetRoutesTest, QuickEntryOfATypedFeeReportsInMsg) {
   bridge().sessionFields() = {{"YSNF", "2026"}, {"YSLB", "预算"}, {"YSMC", "样板"}, {"GC1", "装饰"}, {"GCDM", "DM1x"}};
   FrameSnapshot work{{}, "auto_insert3.htm", {{"MYINPUT", "88"}, {"msg", ""}}, {{"msg", {"INPUT", "hidden"}}}};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "budget/YsFy.h"
+#include "budget/YsGzl.h"
 #include "tests/support/BudgetFixture.h"
 #include "tests/support/TestDir.h"
 
@@ -23,6 +24,7 @@ class BudgetTest : public ::testing::Test {
   BudgetWorld& world() { return *world_; }
   SQLTools& budget() { return world_->budget(); }
   YsFy bean() { return YsFy(world_->quota(), world_->budget()); }
+  YsGzl workloadBean() { return YsGzl(world_->quota(), world_->budget()); }
 
   // The confirmation form of an item of this budget.
   FieldMap itemForm(const std::string& code, const std::string& yscs, const std::string& fy) {

@@ -19,8 +19,9 @@ namespace qw::test {
 //            3.拼花 (composite unit price)
 //   2.墙面 (hand-entered)
 //   2.费率 > 3.管理费, 3.税金, 3.规费, 3.其他费 (甲供) (rate fees)
-// a workload tree 1.装饰工程 > 2.面积量, and the budget 2026 / 预算 / 样板预算
-// registered with its units and categories.
+// a workload tree 1.装饰工程 > 2.面积量 (quantified by a factor table of the
+// floor's shape), and the budget 2026 / 预算 / 样板预算 registered with its
+// units and categories.
 class BudgetWorld {
  public:
   static constexpr const char* kYear = "2026";
@@ -57,7 +58,12 @@ class BudgetWorld {
                            {{"木", "10", "100", "A-10", "平方米", "1.1", ""},
                             {"木", "20", "150", "A-20", "平方米", "1.1", ""},
                             {"石", "10", "12.3456", "B-10", "米", "1.3", ""}}) &&
-          saveFloor({{"input-gzl", "面积", "", "", "乘法", ""}});
+          saveFloor({{"input-gzl", "面积", "", "", "乘法", ""}}) &&
+          createQuotaTable(*quota_, definitionCode("GZ", areaWorkload), floorColumns(),
+                           {{"木", "10", "2", "G-10", "平方米", "1", ""},
+                            {"石", "10", "0", "G-00", "平方米", "1", ""},
+                            {"砖", "10", "4", "", "平方米", "1", ""}}) &&
+          saveAreaWorkload({{"input-gzl", "面积", "", "", "乘法", ""}});
   }
 
   bool ok() const { return ok_; }
@@ -72,8 +78,20 @@ class BudgetWorld {
   // The tiling definition: 单价 of the row whose 材质 and 面积 equal the
   // entered ones, with the given workloads.
   bool saveFloor(std::vector<Workload> workloads) {
+    return saveDefinition(tiling, floorDefinition("地面铺贴", std::move(workloads)));
+  }
+
+  // The area workload's definition: the factor (单价) of the factor table
+  // row whose 材质 and 面积 equal the entered ones, with the given workloads.
+  bool saveAreaWorkload(std::vector<Workload> workloads) {
+    Definition d = floorDefinition("面积工作量", std::move(workloads));
+    DefinitionRow row{definitionCode("GZ", areaWorkload), zt.path(areaWorkload), d.description, areaWorkload, "singe"};
+    return DefinitionWriter(*quota_).save(row, d);
+  }
+
+  static Definition floorDefinition(const std::string& description, std::vector<Workload> workloads) {
     Definition d;
-    d.description = "地面铺贴";
+    d.description = description;
     d.workloads = std::move(workloads);
     d.inputs = {{"char", "材质", "select-one"}, {"num", "面积", "text"}};
     d.outputs = {{"num", "单价"}};
@@ -85,7 +103,7 @@ class BudgetWorld {
     d.rule.countResult = {"", "单价"};
     d.rule.formulaType = "1";
     d.rule.formulaDescription = "直接取值";
-    return saveDefinition(tiling, d);
+    return d;
   }
 
   bool saveDefinition(const std::string& item, const Definition& definition, const std::string& menuType = "singe") {
@@ -127,6 +145,13 @@ class BudgetWorld {
   // The stored ys_fy of a fee item, "" when there is none.
   std::string storedFee(const std::string& code, int revision = 1) {
     ResultTable rows = budget_->query("select ys_fy from b_ys_fyb where ysmc='样板预算' and gcdm=" + sqlQuote(code) +
+                                      " and yscs=" + std::to_string(revision));
+    return rows.size() > 1 ? rows[1][0] : "";
+  }
+
+  // The stored ys_gzl of a workload item, "" when there is none.
+  std::string storedWorkload(const std::string& code, int revision = 1) {
+    ResultTable rows = budget_->query("select ys_gzl from b_ys_gzlb where ysmc='样板预算' and gcdm=" + sqlQuote(code) +
                                       " and yscs=" + std::to_string(revision));
     return rows.size() > 1 ? rows[1][0] : "";
   }
