@@ -12,6 +12,7 @@
 //   - sum of the 5,000 items by two grouping fields against the GROUP BY.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -32,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClasses = 100;
 constexpr int kGrades = 10;
 constexpr int kAreas = 100;
-constexpr int kRuns = 100;
-constexpr int kWarmup = 10;
+int kRuns = 100;  // budget_bench RUNS changes it
+constexpr int kWarmup = 3;
 
 std::string className(int i) { return "类" + std::to_string(i); }
 std::string gradeName(int i) { return "级" + std::to_string(i); }
@@ -166,7 +167,8 @@ bool storeItems(test::BudgetWorld& world, const Budget& budget) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) kRuns = std::max(8, std::atoi(argv[1]));
   std::string dir =
       (std::filesystem::temp_directory_path() / ("quillwork-budget-bench-" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(dir);

@@ -243,12 +243,16 @@ FieldMap ItemBook::registerFields(const ItemKey& key) {
 std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
   FieldMap fields = registerFields(key);
   if (fields.empty()) return std::nullopt;
-  std::string sets;
+  // Only the rows that differ are written: a save must not rewrite every
+  // item of a large budget.
+  std::string sets, differs;
   for (const std::string& column : split(kRegisterColumns, ',')) {
     if (column == "ysnf" || column == "ysmc") continue;
-    sets += (sets.empty() ? "" : ",") + column + "=" + sqlQuote(fields[toUpper(column)]);
+    std::string value = sqlQuote(fields[toUpper(column)]);
+    sets += (sets.empty() ? "" : ",") + column + "=" + value;
+    differs += (differs.empty() ? "" : " or ") + column + " is distinct from " + value;
   }
-  return "update " + std::string(kind_.table) + " set " + sets + key.budgetWhere();
+  return "update " + std::string(kind_.table) + " set " + sets + key.budgetWhere() + " and (" + differs + ")";
 }
 
 std::string ItemBook::insertStatement(const FieldMap& values) {
