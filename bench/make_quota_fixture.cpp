@@ -5,7 +5,8 @@
 //
 // The engineering tree gets 1.装饰工程 > 2.地面; the floor definition looks up
 // 单价 by 材质 (equal) and 面积 (value range 10, 20, 30), interpolates (formula
-// type 2), multiplies by 1.2 in winter (冬季 = 是) and by the workload 房间数.
+// type 2), multiplies by 1.2 in winter (冬季 = 是) and by the workload 房间数,
+// and divides by the workload 间距.
 // With --budget the class also gets 2.墙面, priced by 材质 alone (木 120, 石 300
 // per unit of the workload 面积), 2.其他, an item without a definition (entered
 // by hand), and 2.管理费, a rate fee of 10% of the wall fees.
@@ -24,7 +25,7 @@ using namespace qw;
 Definition floorDefinition() {
   Definition definition;
   definition.description = "地面铺装";
-  definition.workloads = {{"input-gzl", "房间数", "1", "1", "乘法", "Yes"}};
+  definition.workloads = {{"input-gzl", "房间数", "1", "1", "乘法", "Yes"}, {"input-gzl", "间距", "1", "", "除法", ""}};
   definition.inputs = {{"char", "材质", "select-one"}, {"num", "面积", "text"}};
   definition.outputs = {{"num", "单价"}};
   definition.specialConditions = {{"乘法", "冬季", "", "1.2", "是"}};

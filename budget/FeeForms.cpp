@@ -70,7 +70,7 @@ std::string PricedItem::errorText() const {
     case PriceStatus::Priced:
       return "";
     case PriceStatus::PriceNotANumber:
-      return "单价" + priceText + "!";
+      return engineMessage.empty() ? "单价" + priceText + "!" : engineMessage;
     case PriceStatus::WorkloadNotANumber:
       return "工作量不是数字，请重新输入!";
     case PriceStatus::DivisionByZero:

@@ -20,6 +20,7 @@ enum class PriceStatus {
 struct PricedItem {
   PriceStatus status = PriceStatus::Priced;
   std::string priceText;  // the engine's price, four decimals
+  std::string engineMessage;  // why the engine gave no price, when it says
   Decimal price;
   Decimal amount;         // the price with the workloads applied, unrounded
   std::string gzlcs;

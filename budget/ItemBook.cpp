@@ -48,11 +48,6 @@ bool isWholeRevision(const std::string& text) {
   return true;
 }
 
-Decimal amountOf(const std::string& text) {
-  std::optional<Decimal> value = Decimal::parse(text);
-  return value ? *value : Decimal();
-}
-
 ItemBook::ItemBook(const ItemKind& kind, SQLTools& quota, SQLTools& budget)
     : kind_(kind), quota_(quota), budget_(budget) {
   tree_.loadXml(budget_.getXml("b_xml2", kind_.tree));
@@ -83,7 +78,7 @@ std::string ItemBook::nextRevision(const std::string& ysnf, const std::string& y
   std::string highest = budget_.getValue("select max(yscs) from " + std::string(kind_.table) + " where ysmc=" +
                                          sqlQuote(ysmc) + " and gcdm=" + sqlQuote(gcdm) + " and yslb=" +
                                          sqlQuote(yslb) + " and ysnf=" + sqlQuote(ysnf));
-  return (amountOf(highest) + Decimal::fromInt(1)).toFixed(0);
+  return (toNumber(highest) + Decimal::fromInt(1)).toFixed(0);
 }
 
 std::string ItemBook::treeType(const std::string& code) {
@@ -127,7 +122,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
     Decimal v = *entered;
     recorded[workload.name] = text;
     result.gzlcs += (result.gzlcs.empty() ? "" : ",") + workload.name + "=" + format4(v);
-    if (!workload.minValue.empty() && v < amountOf(workload.minValue)) v = amountOf(workload.minValue);
+    if (!workload.minValue.empty() && v < toNumber(workload.minValue)) v = toNumber(workload.minValue);
     const std::string& method = workload.jsff;
     bool divides = method == kDivide || (method == kDividend && kind_.amountDecimals == 4);
     Decimal divisor = method == kDivide ? v : result.amount;
@@ -205,10 +200,10 @@ std::string ItemBook::insertStatement(const FieldMap& values) {
 }
 
 std::string ItemBook::derivedAmount(const FieldMap& form) const {
-  Decimal amount = amountOf(valueOf(form, kind_.amountField));
+  Decimal amount = toNumber(valueOf(form, kind_.amountField));
   std::string adjustment = valueOf(form, kind_.adjustmentField);
-  if (!adjustment.empty()) amount = amount + amountOf(adjustment);
-  Decimal coefficient = amountOf(valueOf(form, kind_.coefficientField));
+  if (!adjustment.empty()) amount = amount + toNumber(adjustment);
+  Decimal coefficient = toNumber(valueOf(form, kind_.coefficientField));
   if (!coefficient.isZero()) amount = coefficient * amount;
   return amount.toFixed(6);
 }

@@ -32,10 +32,6 @@ struct ItemKey {
 // A revision as users type it: a whole number from 1 on.
 bool isWholeRevision(const std::string& text);
 
-// A typed amount: empty and non-numeric texts count as 0, as every amount
-// field of an item does.
-Decimal amountOf(const std::string& text);
-
 // The outcome of applying a definition's workloads to a price.
 enum class WorkloadStatus { Done, DivisionByZero, NotANumber };
 

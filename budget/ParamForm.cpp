@@ -84,8 +84,8 @@ class LineValues {
 std::string summedWorkload(LineValues& values, const std::vector<Workload>& workloads) {
   Decimal amount = Decimal::fromInt(1), sum;
   for (const Workload& workload : workloads) {
-    Decimal v = workload.type == "sum_b_gzl" ? amountOf(values.booked(workload.name, false)) : Decimal();
-    if (!workload.minValue.empty() && v < amountOf(workload.minValue)) v = amountOf(workload.minValue);
+    Decimal v = workload.type == "sum_b_gzl" ? toNumber(values.booked(workload.name, false)) : Decimal();
+    if (!workload.minValue.empty() && v < toNumber(workload.minValue)) v = toNumber(workload.minValue);
     const std::string& method = workload.jsff;
     if (method == "工作量相加") {
       sum = sum + v;
@@ -120,7 +120,7 @@ std::string workloadControl(int k, const Workload& workload, const std::vector<W
   }
   if (type == "count-gzl") return textInput(k, values.sumOf("gzl2", workload.name));
   if (type == "sum-gzl2") return textInput(k, values.sumOf("gzl3", workload.name));
-  if (type == "sum_b_gzl") return textInput(k, format4(amountOf(values.booked(workload.name, true))));
+  if (type == "sum_b_gzl") return textInput(k, format4(toNumber(values.booked(workload.name, true))));
   if (type == "get_sum") return textInput(k, summedWorkload(values, all));
   if (type == "count-gzl2" || type == "count-gzl3") {
     ResultTable rows = values.rowsOf("ys_gzl", type == "count-gzl2" ? "gzl3" : "gzl4", workload.name);

@@ -61,8 +61,9 @@ PricedItem YsFy::priceItem(const FieldMap& form, const ItemKey& line, const std:
   priced.night = workflow_.nightSurcharge();
   priced.interference = workflow_.interferenceSurcharge();
   std::optional<Decimal> price = Decimal::parse(priced.priceText);
-  if (!price) {
+  if (!price || workflow_.failed()) {
     priced.status = PriceStatus::PriceNotANumber;
+    if (workflow_.failed()) priced.engineMessage = workflow_.message();
     return priced;
   }
   priced.price = *price;
@@ -101,8 +102,8 @@ bool YsFy::splitCompositePrice(const FieldMap& form, TextList& statements) {
   std::optional<QueryStep> step = definition ? queryStepOf(definition->resolved) : std::nullopt;
   if (!pricesComposite(step) || !isIdentifier(definition->resolvedCode)) return true;
 
-  Decimal total = amountOf(valueOf(form, "YS_FY"));
-  Decimal price = amountOf(valueOf(form, "DJ"));
+  Decimal total = toNumber(valueOf(form, "YS_FY"));
+  Decimal price = toNumber(valueOf(form, "DJ"));
   // A composite price of 0 gives no quantity to split by.
   if (price.isZero()) return false;
   Decimal quantity = total / price;
@@ -139,7 +140,7 @@ bool YsFy::splitCompositePrice(const FieldMap& form, TextList& statements) {
   for (std::size_t i = 1; i <= n; ++i) {
     const TextList& row = rows[i];
     auto at = [&](std::size_t c) { return c < row.size() ? row[c] : std::string(); };
-    Decimal unitPrice = componentPrice(rows[0], row, k, source) * amountOf(at(static_cast<std::size_t>(k) + 1));
+    Decimal unitPrice = componentPrice(rows[0], row, k, source) * toNumber(at(static_cast<std::size_t>(k) + 1));
     unitPrice = unitPrice.rounded(2);
     Decimal fee = i == n ? total - running : (unitPrice * quantity).rounded(2);
     FieldMap component = form;
@@ -171,7 +172,7 @@ Decimal YsFy::componentPrice(const TextList& header, const TextList& row, int k,
   for (int c = 0; c < k && static_cast<std::size_t>(c) < row.size(); ++c)
     match += (c ? " and " : "") + header[static_cast<std::size_t>(c)] + "=" + sqlQuote(row[static_cast<std::size_t>(c)]);
   if (match.empty()) return Decimal();
-  return amountOf(quota_.getValue("select " + source + " from " + itemTable + " where " + match));
+  return toNumber(quota_.getValue("select " + source + " from " + itemTable + " where " + match));
 }
 
 TextList YsFy::removalStatements(const ItemKey& key) {

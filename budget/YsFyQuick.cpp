@@ -34,12 +34,9 @@ bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string
   form["YSCS"] = quickRevision(form, revision, code, yslb, ysmc, ysnf);
   items_.fillLevels(form, code);
   PricedItem priced = priceItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gc1);
-  if (priced.status == PriceStatus::PriceNotANumber) {
-    message = kPriceError + priced.priceText + "!";
-    return false;
-  }
   if (priced.status != PriceStatus::Priced) {
-    message = kPriceError + priced.errorText();
+    bool plainText = priced.status == PriceStatus::PriceNotANumber && priced.engineMessage.empty();
+    message = kPriceError + (plainText ? priced.priceText + "!" : priced.errorText());
     return false;
   }
   form["DJ"] = priced.priceText;
@@ -86,7 +83,7 @@ bool YsFy::addFeeFromValues(const FieldMap& values, const std::string& code, con
   items_.fillLevels(form, code);
   for (const char* field : {"DJ", "DJDW", "DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
   form["JSGS"] = "";
-  Decimal amount = amountOf(valueOf(values, "GZL")) * amountOf(valueOf(values, "DJ"));
+  Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
   std::string name = valueOf(values, "GZL_MC");
   if (!name.empty())
     workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, ysnf, yslb, ysmc, form["GC1"], code);

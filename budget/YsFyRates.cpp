@@ -31,7 +31,7 @@ std::vector<ClassFee> readClassFees(SQLTools& budget, const std::string& base) {
   std::size_t width = RateCondition::columns().size();
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() < width + 2) continue;
-    ClassFee group{rows[r][0], {}, amountOf(rows[r][width + 1])};
+    ClassFee group{rows[r][0], {}, toNumber(rows[r][width + 1])};
     // Item rows never store an empty text: an empty value is a NULL.
     for (std::size_t c = 1; c <= width; ++c)
       group.row.push_back(rows[r][c].empty() ? std::nullopt : std::optional<std::string>(rows[r][c]));
@@ -85,7 +85,7 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
   for (std::size_t r = 1; r < storedRows.size(); ++r) {
     const TextList& row = storedRows[r];
     if (row.size() < 13) continue;
-    stored[row[0]] = {amountOf(row[1]), row[2], row[3], TextList(row.begin() + 4, row.end())};
+    stored[row[0]] = {toNumber(row[1]), row[2], row[3], TextList(row.begin() + 4, row.end())};
   }
   FieldMap registerFields = items_.registerFields(budget);
   std::vector<TextList> changes;
@@ -191,10 +191,10 @@ Decimal YsFy::rateFactorValue(const TextList& factor, const std::string& ysnf, c
                               const std::string& ysmc, const std::string& gc1) {
   const std::string& name = factor[0];
   const std::string& attribute = factor[2];
-  if (attribute == "rate") return amountOf(factor[3]);
+  if (attribute == "rate") return toNumber(factor[3]);
   if (attribute != "count-gzl" && attribute != "sum-gzl2") return Decimal::fromInt(1);
   std::string level = attribute == "count-gzl" ? "gzl2" : "gzl3";
-  return amountOf(budget_.getValue("select ys_gzl from b_ys_gzlb where ysmc=" + sqlQuote(ysmc) + " and gzl1=" +
+  return toNumber(budget_.getValue("select ys_gzl from b_ys_gzlb where ysmc=" + sqlQuote(ysmc) + " and gzl1=" +
                                    sqlQuote(gc1) + " and " + level + "=" + sqlQuote(name) + " and yslb=" +
                                    sqlQuote(yslb) + " and ysnf=" + sqlQuote(ysnf)));
 }

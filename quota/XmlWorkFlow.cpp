@@ -106,6 +106,7 @@ std::optional<XmlWorkFlow::Loaded> XmlWorkFlow::loadResolved(const std::string& 
 
 void XmlWorkFlow::resetOutputs() {
   message_ = kCalculationCorrect;
+  status_ = EvaluationStatus::Value;
   quotaNumber_.clear();
   quotaUnit_.clear();
   description_.clear();
@@ -115,6 +116,41 @@ void XmlWorkFlow::resetOutputs() {
   winterSurcharge_.clear();
   nightSurcharge_.clear();
   interferenceSurcharge_.clear();
+}
+
+void XmlWorkFlow::fail(EvaluationStatus why, const std::string& detail) {
+  if (failed() || why == EvaluationStatus::Value) return;
+  status_ = why;
+  if (why == EvaluationStatus::DivisionByZero)
+    message_ = kDivisionByZeroMessage;
+  else if (why == EvaluationStatus::Overflow)
+    message_ = kOverflowMessage;
+  else
+    message_ = kNotANumberMessage + detail;
+}
+
+std::optional<Decimal> XmlWorkFlow::checked(const Decimal& value) {
+  switch (value.error()) {
+    case DecimalError::None:
+      return value;
+    case DecimalError::DivisionByZero:
+      fail(EvaluationStatus::DivisionByZero);
+      break;
+    case DecimalError::Overflow:
+      fail(EvaluationStatus::Overflow);
+      break;
+    case DecimalError::NotANumber:
+      fail(EvaluationStatus::NotANumber);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Decimal> XmlWorkFlow::typedNumber(const std::string& name, const std::string& value) {
+  Decimal number;
+  if (parseNumber(value, number)) return checked(number);
+  fail(EvaluationStatus::NotANumber, name + "=" + value);
+  return std::nullopt;
 }
 
 bool XmlWorkFlow::summariseInputs(const DefinitionReader& definition, const FieldMap& inputs) {
@@ -128,6 +164,8 @@ bool XmlWorkFlow::summariseInputs(const DefinitionReader& definition, const Fiel
   for (const auto& [name, value] : inputs) {
     for (const TableField& field : *fields) {
       if (field.name != name) continue;
+      // A number field must hold a number before anything is priced from it.
+      if (field.type == "num") typedNumber(name, value);
       (field.type == "num" ? workloadParams_ : engineeringParams_) += "," + name + "=" + value;
       break;
     }
@@ -154,7 +192,7 @@ std::string XmlWorkFlow::evaluate(const std::string& filename, const FieldMap& i
 
   QueryResults results;
   std::string current;
-  for (int number = 1;; ++number) {
+  for (int number = 1; !failed(); ++number) {
     XmlNode body = DefinitionReader::stepBody(formulaNode, number);
     if (!body) break;
     std::string kind = XMLTools::getAttr(body, "type");
@@ -169,7 +207,9 @@ std::string XmlWorkFlow::evaluate(const std::string& filename, const FieldMap& i
       current = step ? runRuleStep(*step, results, inputs) : kMissingQuota;
     }
   }
-  return formatF(applySpecialConditions(*definition->specialConditions(), inputs, toNumber(current)));
+  if (failed()) return "";
+  std::optional<Decimal> result = checked(applySpecialConditions(*definition->specialConditions(), inputs, toNumber(current)));
+  return result ? formatF(*result) : "";
 }
 
 std::string XmlWorkFlow::countQuota(const FieldMap& form, const std::string& filename, const std::string& gcdm,
@@ -182,7 +222,8 @@ std::string XmlWorkFlow::countQuota(const FieldMap& form, const std::string& fil
   TextList workloads = workloadStatements(inputs_, ysnf, yslb, ysmc, gc1, gcdm);
   statements.insert(statements.end(), workloads.begin(), workloads.end());
   runEach(budget_, statements);
-  return format4(toNumber(evaluate(filename, inputs_)));
+  std::string result = evaluate(filename, inputs_);
+  return failed() ? "" : format4(toNumber(result));
 }
 
 TextList XmlWorkFlow::columnValues(const std::string& table, const std::string& title) {
@@ -237,11 +278,11 @@ TextList XmlWorkFlow::paramInserts(const FieldMap& inputs, const std::string& ys
 // inserted otherwise.
 TextList XmlWorkFlow::workloadStatements(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
                                          const std::string& ysmc, const std::string& gc1, const std::string& gcdm) {
-  std::map<std::string, double> numbers;
+  std::map<std::string, Decimal> numbers;
   std::string names;
   for (const auto& [name, value] : inputs) {
-    double number = 0;
-    if (trim(value).empty() || !parseNumber(value, number)) continue;
+    Decimal number;
+    if (trim(value).empty() || !parseNumber(value, number) || !number.ok()) continue;
     numbers[name] = number;
     names += (names.empty() ? "" : ",") + sqlQuote(name);
   }
@@ -279,11 +320,11 @@ std::string XmlWorkFlow::rangeCondition(const std::string& table, const std::str
     message_ = kNoMatchingRow;
     return "1=0 and ";
   }
-  double x = toNumber(value);
+  Decimal x = toNumber(value);
   std::string lo = values.front(), hi = values.back();
   bool found = false;
   for (std::size_t j = 0; j + 1 < values.size() && !found; ++j) {
-    double dj = toNumber(values[j]), next = toNumber(values[j + 1]);
+    Decimal dj = toNumber(values[j]), next = toNumber(values[j + 1]);
     if (mode == "up" && x == dj) {
       lo = hi = values[j];
       found = true;
@@ -437,7 +478,7 @@ TextList XmlWorkFlow::rowValues(Lookup& lookup, const QueryResultField& result) 
     return {"", ""};
   }
   std::string lo, hi;
-  double a = 0, b = 0, x = 0;
+  Decimal a, b, x;
   bool xIsNumber = parseNumber(lookup.x, x);
   for (std::size_t j = 0; j + 1 < values.size() && lo.empty(); ++j) {
     if (xIsNumber && parseNumber(values[j], a) && parseNumber(values[j + 1], b) && a <= x && x < b) {
@@ -466,9 +507,10 @@ TextList XmlWorkFlow::twoRowValues(Lookup& lookup, const QueryStep& step) {
   }
   std::string x1 = column[column.size() - 2], x2 = column.back();
   std::string priced = lookup.column(step.results[1].name);
-  double y1 = toNumber(valueAt(lookup, rowWhere(lookup, x1), priced));
-  double y2 = toNumber(valueAt(lookup, rowWhere(lookup, x2), priced));
-  return {x2, formatF((y2 - y1) / (toNumber(x2) - toNumber(x1)))};
+  Decimal y1 = toNumber(valueAt(lookup, rowWhere(lookup, x1), priced));
+  Decimal y2 = toNumber(valueAt(lookup, rowWhere(lookup, x2), priced));
+  std::optional<Decimal> slope = checked((y2 - y1) / (toNumber(x2) - toNumber(x1)));
+  return {x2, slope ? formatF(*slope) : ""};
 }
 
 TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step, const QueryResultField& result) {
@@ -485,14 +527,14 @@ TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step
   columns += lookup.column(result.name);
   std::string where = equality.empty() ? "" : " where " + withoutTrailingAnd(equality);
   ResultTable rows = quota_.query("select " + columns + " from " + lookup.table + where);
-  double total = 0;
+  Decimal total;
   int k = rows.empty() || source.empty() ? -1 : indexOf(rows[0], toUpper(source));
   if (k >= 1) {
     for (std::size_t r = 1; r < rows.size(); ++r) {
       const TextList& row = rows[r];
       std::string item = static_cast<std::size_t>(k) < row.size() ? row[k] : "";
-      double quantity = toNumber(static_cast<std::size_t>(k) + 1 < row.size() ? row[k + 1] : "");
-      double price = 0;
+      Decimal quantity = toNumber(static_cast<std::size_t>(k) + 1 < row.size() ? row[k + 1] : "");
+      Decimal price;
       if (!parseNumber(item, price)) {
         XmlNode node = XMLTools::findNode(gcTree_.root(), "node", "name", item);
         std::string itemTable = definitionCode("DJ", XMLTools::getAttr(node, "dm"));
@@ -501,13 +543,14 @@ TextList XmlWorkFlow::compositePrice(const Lookup& lookup, const QueryStep& step
           match += (c ? " and " : "") + rows[0][c] + "=" + sqlQuote(row[c]);
         price = node && isIdentifier(itemTable)
                     ? toNumber(quota_.getValue("select " + source + " from " + itemTable + " where " + match))
-                    : 0.0;
+                    : Decimal();
       }
-      total += toNumber(format2(price * quantity));
+      // Each line is an amount in cents; the total is the sum of the lines.
+      total += (price * quantity).rounded(2);
       log_.info("综合单价累计：" + formatF(total));
     }
   }
-  return {format4(total)};
+  return {checked(total) ? format4(total) : ""};
 }
 
 std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& results, const FieldMap& inputs) {
@@ -524,6 +567,7 @@ std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& r
   for (const FormulaParm& parm : step.parms) {
     if (parm.source == "input") {
       parameters.push_back(valueOf(inputs, parm.name));
+      if (!typedNumber(parm.name, parameters.back())) return "";
     } else if (next < queryValues.size()) {
       parameters.push_back(queryValues[next++]);
     } else {
@@ -535,13 +579,13 @@ std::string XmlWorkFlow::runRuleStep(const RuleStep& step, const QueryResults& r
   parameters.insert(parameters.end(), queryValues.begin() + static_cast<std::ptrdiff_t>(next), queryValues.end());
   for (const SupplementaryParm& parm : step.supplementary) parameters.push_back(parm.value);
   std::string formulaNote;
-  double result = formula_.compute(step.formulaType, parameters, formulaNote);
+  std::optional<Decimal> result = checked(formula_.compute(step.formulaType, parameters, formulaNote));
   note(formulaNote);
-  return formatF(result);
+  return result ? formatF(*result) : "";
 }
 
-double XmlWorkFlow::applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs,
-                                           double value) {
+Decimal XmlWorkFlow::applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs,
+                                            Decimal value) {
   int andCount = 0;
   for (const SpecialCondition& condition : conditions)
     if (condition.sign == kAndSign) ++andCount;
@@ -551,7 +595,9 @@ double XmlWorkFlow::applySpecialConditions(const std::vector<SpecialCondition>& 
     int gate = ungated ? 0 : andCount;
     std::string input = valueOf(inputs, condition.name);
     if (condition.sign == kMultiValueSign) {
-      if (!input.empty()) value *= toNumber(input);
+      if (input.empty()) continue;
+      std::optional<Decimal> factor = typedNumber(condition.name, input);
+      value = factor ? value * *factor : Decimal::failure(DecimalError::NotANumber);
       continue;
     }
     if (input.empty() || input != condition.whereValue) continue;
@@ -560,7 +606,7 @@ double XmlWorkFlow::applySpecialConditions(const std::vector<SpecialCondition>& 
       continue;
     }
     engineeringParams_ += "," + condition.name + "=" + condition.whereValue;
-    double c = toNumber(condition.signValue);
+    Decimal c = toNumber(condition.signValue);
     if (gate != 0) continue;
     if (condition.sign == "乘法")
       value *= c;

@@ -15,6 +15,15 @@ constexpr const char* kCalculationCorrect = "计算正确";
 constexpr const char* kNoMatchingRow = "定额表中没有符合条件的值！查询结果是零。";
 constexpr const char* kMissingQuota = "缺少定额";
 constexpr const char* kNoValueForParameter = "查询结果不足，缺少的公式参数按零计算。";
+constexpr const char* kDivisionByZeroMessage = "计算错误：除数为零";
+constexpr const char* kOverflowMessage = "计算错误：数值超出范围";
+// Followed by the field's name and what was typed in it.
+constexpr const char* kNotANumberMessage = "计算错误：输入的值不是数字：";
+
+// How the last evaluation ended: with a value, or with a calculation error
+// that leaves no value (division by zero, a number out of range, or a typed
+// value that is not a number where the definition needs one).
+enum class EvaluationStatus { Value, DivisionByZero, Overflow, NotANumber };
 
 // The calculation engine: evaluates one quota definition for the values a
 // user entered (query the quota table, compute the formula, apply the special
@@ -29,9 +38,11 @@ class XmlWorkFlow {
   // Parameter name -> entered value from the "HD" + k / "IN" + k field pairs.
   static FieldMap collectInputs(const FieldMap& form);
   // The result as "%f" text, or "缺少定额" when the definition cannot be read.
+  // A calculation error gives empty text: status() and message() tell which.
   std::string evaluate(const std::string& filename, const FieldMap& inputs);
   // Records the line's parameters and workload inputs, evaluates, and gives
-  // the result with four decimals ("0" when the definition fails).
+  // the result with four decimals ("0" when the definition fails, empty text
+  // after a calculation error, which must never be stored as a price).
   std::string countQuota(const FieldMap& form, const std::string& filename, const std::string& gcdm,
                          const std::string& gc1, const std::string& ysmc, const std::string& yslb,
                          const std::string& ysnf);
@@ -53,6 +64,8 @@ class XmlWorkFlow {
   std::string getResultTab(const FieldMap& form);
 
   const std::string& message() const { return message_; }
+  EvaluationStatus status() const { return status_; }
+  bool failed() const { return status_ != EvaluationStatus::Value; }
   const std::string& quotaNumber() const { return quotaNumber_; }
   const std::string& quotaUnit() const { return quotaUnit_; }
   const std::string& description() const { return description_; }
@@ -100,11 +113,19 @@ class XmlWorkFlow {
   // otherwise one by one, so one failing statement costs only itself.
   void runEach(SQLTools& db, const TextList& statements);
   std::string runRuleStep(const RuleStep& step, const QueryResults& results, const FieldMap& inputs);
-  double applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs, double value);
+  Decimal applySpecialConditions(const std::vector<SpecialCondition>& conditions, const FieldMap& inputs, Decimal value);
+  // Records a calculation error (the first one wins) and its message.
+  void fail(EvaluationStatus why, const std::string& detail = "");
+  // The value unless it is in an error state, which is recorded instead.
+  std::optional<Decimal> checked(const Decimal& value);
+  // The number typed for a field that needs one (empty reads 0); text that
+  // is not a number is recorded as an error naming the field.
+  std::optional<Decimal> typedNumber(const std::string& name, const std::string& value);
 
   std::string itemTitle(const std::string& code);
   std::string inputRows(const DefinitionReader& own, const DefinitionReader& resolved, const std::string& table);
-  double quotaValue(const DefinitionReader& own, const std::string& code, const FieldMap& inputs);
+  std::optional<Decimal> quotaValue(const DefinitionReader& own, const std::string& code, const FieldMap& inputs);
+  std::optional<Decimal> adjustByWorkloads(Decimal price, const std::vector<Workload>& workloads, const FieldMap& inputs);
 
   SQLTools& quota_;
   SQLTools& budget_;
@@ -115,6 +136,7 @@ class XmlWorkFlow {
   formula formula_;
   Log log_;
   std::string message_ = kCalculationCorrect;
+  EvaluationStatus status_ = EvaluationStatus::Value;
   std::string quotaNumber_;
   std::string quotaUnit_;
   std::string description_;

@@ -37,33 +37,6 @@ TextList rateLabels(const XMLTools& gcTree, const std::string& gcdms) {
   return labels;
 }
 
-double adjustByWorkloads(double price, const std::vector<Workload>& workloads, const FieldMap& inputs) {
-  double sum = 0;
-  for (const Workload& workload : workloads) {
-    double q = toNumber(valueOf(inputs, workload.name));
-    if (!workload.minValue.empty() && q < toNumber(workload.minValue)) q = toNumber(workload.minValue);
-    const std::string& method = workload.jsff;
-    if (method == "工作量相加") {
-      sum += q;
-    } else if (method == "工作量相减") {
-      sum -= q;
-    } else if (method == "乘法") {
-      price *= q;
-    } else if (method == "除法") {
-      price /= q;
-    } else if (method == "工作量相加乘单价") {
-      price = (q + sum) * price;
-      sum = 0;
-    } else if (method == "工作量相减乘单价") {
-      price = (sum - q) * price;
-      sum = 0;
-    } else if (method == "被除数") {
-      price = q / price;
-    }
-  }
-  return price;
-}
-
 }  // namespace
 
 std::string XmlWorkFlow::itemTitle(const std::string& code) {
@@ -106,7 +79,7 @@ std::string XmlWorkFlow::inputRows(const DefinitionReader& own, const Definition
   for (const Workload& workload : own.workloads().value_or(std::vector<Workload>{})) {
     if (workload.type == "show_list" || labels.count(workload.name)) continue;
     ++k;
-    double ignored = 0;
+    Decimal ignored;
     std::string value = parseNumber(workload.defaultValue, ignored) ? workload.defaultValue : "";
     add(workload.name, textField(k, value), workload.name);
   }
@@ -126,11 +99,50 @@ std::string XmlWorkFlow::getInputTab(const FieldMap& form) {
                           resolved ? resolved->code : code);
 }
 
-double XmlWorkFlow::quotaValue(const DefinitionReader& own, const std::string& code, const FieldMap& inputs) {
-  if (own.treeType() != kTreeRate) return toNumber(evaluate(code, inputs));
-  double total = 0;
-  for (const std::string& label : rateLabels(gcTree_, own.gcdms())) total += toNumber(valueOf(inputs, label));
-  return total;
+std::optional<Decimal> XmlWorkFlow::quotaValue(const DefinitionReader& own, const std::string& code,
+                                               const FieldMap& inputs) {
+  if (own.treeType() != kTreeRate) {
+    std::string value = evaluate(code, inputs);
+    if (failed()) return std::nullopt;
+    return toNumber(value);
+  }
+  Decimal total;
+  for (const std::string& label : rateLabels(gcTree_, own.gcdms())) {
+    std::optional<Decimal> fee = typedNumber(label, valueOf(inputs, label));
+    if (!fee) return std::nullopt;
+    total += *fee;
+  }
+  return checked(total);
+}
+
+std::optional<Decimal> XmlWorkFlow::adjustByWorkloads(Decimal price, const std::vector<Workload>& workloads,
+                                                      const FieldMap& inputs) {
+  Decimal sum;
+  for (const Workload& workload : workloads) {
+    std::optional<Decimal> typed = typedNumber(workload.name, valueOf(inputs, workload.name));
+    if (!typed) return std::nullopt;
+    Decimal q = *typed;
+    if (!workload.minValue.empty() && q < toNumber(workload.minValue)) q = toNumber(workload.minValue);
+    const std::string& method = workload.jsff;
+    if (method == "工作量相加") {
+      sum += q;
+    } else if (method == "工作量相减") {
+      sum -= q;
+    } else if (method == "乘法") {
+      price *= q;
+    } else if (method == "除法") {
+      price /= q;
+    } else if (method == "工作量相加乘单价") {
+      price = (q + sum) * price;
+      sum = Decimal();
+    } else if (method == "工作量相减乘单价") {
+      price = (sum - q) * price;
+      sum = Decimal();
+    } else if (method == "被除数") {
+      price = q / price;
+    }
+  }
+  return checked(price);
 }
 
 std::string XmlWorkFlow::getResultTab(const FieldMap& form) {
@@ -145,15 +157,16 @@ std::string XmlWorkFlow::getResultTab(const FieldMap& form) {
       rows += "<tr height=25><td width='50%' bgcolor=#eff3ff>" + htmlEscape(output.name) +
               "</td><td align='center' bgcolor=#f8f7e2>&nbsp;</td></tr>";
   }
-  double price = 0;
+  std::optional<Decimal> price = Decimal();
   if (own) {
     DefinitionReader definition(own->xml.root());
-    price = adjustByWorkloads(quotaValue(definition, code, inputs_),
-                              definition.workloads().value_or(std::vector<Workload>{}), inputs_);
+    price = quotaValue(definition, code, inputs_);
+    if (price) price = adjustByWorkloads(*price, definition.workloads().value_or(std::vector<Workload>{}), inputs_);
   } else {
     message_ = kMissingQuota;
   }
-  std::string shown = startsWith(code, "G") ? format4(price) : format2(price);
+  // A calculation error shows no value: the message line says why.
+  std::string shown = !price ? "" : startsWith(code, "G") ? format4(*price) : format2(*price);
   rows += "<tr height=25><td width='50%' bgcolor=#eff3ff>定额值</td><td align='center' bgcolor=#f8f7e2>&nbsp;" +
           htmlEscape(shown) + "&nbsp;</td></tr>";
   for (const auto& [name, value] : inputs_)

@@ -1,7 +1,5 @@
 #include "quota/formula.h"
 
-#include <cmath>
-#include <cstdint>
 #include <map>
 
 #include "store/TextTools.h"
@@ -17,48 +15,40 @@ const std::map<std::string, std::size_t>& highestPositions() {
   return positions;
 }
 
-// Truncation toward zero into a whole number that integer division can take;
-// values beyond the range are held at its ends.
-std::int64_t whole(double value) {
-  constexpr double limit = 9.0e18;
-  if (std::isnan(value)) return 0;
-  if (value > limit) return static_cast<std::int64_t>(limit);
-  if (value < -limit) return static_cast<std::int64_t>(-limit);
-  return static_cast<std::int64_t>(std::trunc(value));
-}
-
 class Parameters {
  public:
   explicit Parameters(const TextList& list) : list_(list) {}
-  double operator[](std::size_t position) const {
-    return position < list_.size() ? toNumber(list_[position]) : 0.0;
+  Decimal operator[](std::size_t position) const {
+    return position < list_.size() ? toNumber(list_[position]) : Decimal();
   }
 
  private:
   const TextList& list_;
 };
 
-// Steps counted from the end and rounded up (types 6 and 10).
-std::int64_t stepsBeyondEnd(double x, double end, double stepSize, bool& zeroStep) {
-  std::int64_t divisor = whole(stepSize);
-  if (divisor == 0) {
+// Steps counted from the end and rounded up (types 6 and 10), over the
+// whole parts of the span and the step size.
+Decimal stepsBeyondEnd(const Decimal& x, const Decimal& end, const Decimal& stepSize, bool& zeroStep) {
+  Decimal divisor = stepSize.truncated();
+  if (divisor.isZero()) {
     zeroStep = true;
-    return 0;
+    return Decimal();
   }
-  std::int64_t span = whole(x - end);
-  std::int64_t q = span / divisor;
-  std::int64_t m = span % divisor;
-  std::int64_t k = m > 0 ? q + 1 : q;
-  return k < 0 ? 0 : k;
+  Decimal span = (x - end).truncated();
+  Decimal q = span.truncatedQuotient(divisor);
+  Decimal m = span - q * divisor;
+  Decimal k = m.sign() > 0 ? q + Decimal::fromInt(1) : q;
+  return k.sign() < 0 ? Decimal() : k;
 }
 
-double evaluate(int type, const Parameters& p, bool& zeroStep) {
-  double x = p[0];
+Decimal evaluate(int type, const Parameters& p, bool& zeroStep) {
+  const Decimal one = Decimal::fromInt(1);
+  Decimal x = p[0];
   switch (type) {
     case 1:
       return x;
     case 2: {
-      double x1 = p[1], x2 = p[2], y1 = p[3], y2 = p[4], e = p[5], s = p[6];
+      Decimal x1 = p[1], x2 = p[2], y1 = p[3], y2 = p[4], e = p[5], s = p[6];
       if (x > e) return y1 + s * (x - e);
       if (y1 == y2 || x1 == x2 || x1 == x) return y1;
       return y1 + (y2 - y1) / (x2 - x1) * (x - x1);
@@ -66,52 +56,53 @@ double evaluate(int type, const Parameters& p, bool& zeroStep) {
     case 3:
       return x > p[2] ? p[3] + p[7] * (x - p[2]) : p[3];
     case 4: {
-      double r = x / p[7];
-      return r > 1 ? p[3] + p[8] * (r - 1) : p[3];
+      Decimal r = x / p[7];
+      if (!r.ok()) return r;
+      return r > one ? p[3] + p[8] * (r - one) : p[3];
     }
     case 5:
       return p[3];
     case 6: {
-      std::int64_t k = stepsBeyondEnd(x, p[2], p[7], zeroStep);
-      double base = x == p[1] ? p[3] : p[4];
-      return base + p[8] * static_cast<double>(k);
+      Decimal k = stepsBeyondEnd(x, p[2], p[7], zeroStep);
+      Decimal base = x == p[1] ? p[3] : p[4];
+      return base + p[8] * k;
     }
     case 7:
       return x == p[1] ? p[3] : p[4];
     case 8: {
-      std::int64_t divisor = whole(p[7]);
-      if (divisor == 0) {
+      Decimal divisor = p[7].truncated();
+      if (divisor.isZero()) {
         zeroStep = true;
         return p[3];
       }
-      std::int64_t q = whole(x) / divisor;
-      std::int64_t k = q > 0 ? q - 1 : q;
-      return p[3] + p[8] * static_cast<double>(k);
+      Decimal q = x.truncated().truncatedQuotient(divisor);
+      Decimal k = q.sign() > 0 ? q - one : q;
+      return p[3] + p[8] * k;
     }
     case 9:
       if (x > p[5]) return p[3] + p[6] * (x - p[5]);
       return x == p[1] ? p[3] : p[4];
     case 10: {
-      std::int64_t k = stepsBeyondEnd(x, p[2], p[7], zeroStep);
-      return p[3] + p[8] * static_cast<double>(k);
+      Decimal k = stepsBeyondEnd(x, p[2], p[7], zeroStep);
+      return p[3] + p[8] * k;
     }
     default:
-      return 0.0;
+      return Decimal();
   }
 }
 
 }  // namespace
 
-double formula::compute(const std::string& type, const TextList& parameters) const {
+Decimal formula::compute(const std::string& type, const TextList& parameters) const {
   std::string ignored;
   return compute(type, parameters, ignored);
 }
 
-double formula::compute(const std::string& type, const TextList& parameters, std::string& note) const {
+Decimal formula::compute(const std::string& type, const TextList& parameters, std::string& note) const {
   auto known = highestPositions().find(type);
-  if (known == highestPositions().end()) return 0.0;
+  if (known == highestPositions().end()) return Decimal();
   bool zeroStep = false;
-  double result = evaluate(std::stoi(type), Parameters(parameters), zeroStep);
+  Decimal result = evaluate(std::stoi(type), Parameters(parameters), zeroStep);
   if (zeroStep)
     note = kZeroStepSize;
   else if (parameters.size() <= known->second)

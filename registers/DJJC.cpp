@@ -40,7 +40,7 @@ void DJJC::fillUpperLevels(FieldMap& form, const XMLTools& tree, const std::stri
 }
 
 bool DJJC::budgetExists(const std::string& year, const std::string& name) {
-  return toNumber(budget_.getValue("select count(*) from b_djb where " + budgetCondition(year, name))) > 0;
+  return toNumber(budget_.getValue("select count(*) from b_djb where " + budgetCondition(year, name))).sign() > 0;
 }
 
 bool DJJC::save(const FieldMap& submitted, std::string& message) {

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -58,12 +59,14 @@ std::string Login::hashPassword(const std::string& password) {
 bool Login::verifyPassword(const std::string& password, const std::string& stored) {
   TextList parts = split(stored, '$');
   if (parts.size() != 4 || parts[0] != "pbkdf2") return false;
-  double iterations = 0;
-  if (!parseNumber(parts[1], iterations) || iterations < 1 || iterations > 10000000) return false;
+  int iterations = 0;
+  const char* end = parts[1].data() + parts[1].size();
+  auto [stop, error] = std::from_chars(parts[1].data(), end, iterations);
+  if (error != std::errc() || stop != end || iterations < 1 || iterations > 10000000) return false;
   std::vector<unsigned char> salt, expected;
   if (!fromHex(parts[2], salt) || !fromHex(parts[3], expected)) return false;
   std::vector<unsigned char> hash(expected.size());
-  if (!derive(password, salt, static_cast<int>(iterations), hash)) return false;
+  if (!derive(password, salt, iterations, hash)) return false;
   return CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
 }
 

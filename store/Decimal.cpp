@@ -58,10 +58,14 @@ Units divideMagnitudes(Units a, Units b) {
 // The decimal digits of a magnitude, at least `minimum` of them.
 std::string digitsOf(Units value, int minimum) {
   std::string digits;
-  while (value > 0 || static_cast<int>(digits.size()) < minimum) {
+  // Most values fit 64 bits, whose division is many times cheaper.
+  while (value > Units(UINT64_MAX)) {
     digits += static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
   }
+  for (auto small = static_cast<std::uint64_t>(value); small > 0 || static_cast<int>(digits.size()) < minimum;
+       small /= 10)
+    digits += static_cast<char>('0' + static_cast<int>(small % 10));
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
@@ -204,6 +208,15 @@ Decimal Decimal::rounded(int places) const {
 Decimal Decimal::truncated() const {
   if (!ok()) return *this;
   return fromUnits(units_ / kOne * kOne);
+}
+
+Decimal Decimal::truncatedQuotient(const Decimal& divisor) const {
+  if (!ok()) return *this;
+  if (!divisor.ok()) return divisor;
+  if (divisor.units_ == 0) return failure(DecimalError::DivisionByZero);
+  Units quotient = units_ / divisor.units_;
+  if (magnitude(quotient) >= kLimit / kOne) return failure(DecimalError::Overflow);
+  return fromUnits(quotient * kOne);
 }
 
 std::string Decimal::toFixed(int places) const {

@@ -59,6 +59,9 @@ class Decimal {
 
   Decimal rounded(int places) const;  // half away from zero, on the decimal value
   Decimal truncated() const;          // integer part, toward zero
+  // The quotient truncated toward zero, as C integer division gives it for
+  // whole numbers (exact, whatever the size); by zero -> DivisionByZero.
+  Decimal truncatedQuotient(const Decimal& divisor) const;
   // Rounded to `places` (0..12) and printed with exactly that many fraction
   // digits ("%f" is toFixed(6)). Empty for a value in an error state.
   std::string toFixed(int places) const;

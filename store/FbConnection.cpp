@@ -3,11 +3,12 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "store/Decimal.h"
 
 using namespace Firebird;
 
@@ -63,16 +64,9 @@ struct Disposer {
   void operator()(IXpbBuilder* builder) const { builder->dispose(); }
 };
 
-// Dividing by the exact power of ten rounds once; multiplying by the inexact
-// 10^-6 could land one unit off in the last printed decimal.
-std::string scaledText(std::int64_t value, int scale) {
-  double number = static_cast<double>(value);
-  number = scale < 0 ? number / std::pow(10.0, -scale) : number * std::pow(10.0, scale);
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%f", number);
-  return buffer;
-}
-
+// A NUMERIC or DECIMAL value is read exactly from its scaled integer and
+// printed with six decimals, as every stored number is.
+std::string scaledText(std::int64_t value, int scale) { return Decimal::fromScaled(value, -scale).toFixed(6); }
 
 std::string twoDigits(unsigned value) {
   char buffer[16];
@@ -288,6 +282,7 @@ void Transaction::query(const std::string& sql, const std::function<void(const s
               break;
             }
             case SQL_FLOAT: {
+              // A FLOAT column holds a binary float; the client interface hands it over as one.
               float v;
               std::memcpy(&v, data, sizeof v);
               char text[64];
@@ -297,6 +292,7 @@ void Transaction::query(const std::string& sql, const std::function<void(const s
             }
             case SQL_DOUBLE:
             case SQL_D_FLOAT: {
+              // A DOUBLE PRECISION column holds a binary double; the client interface hands it over as one.
               double v;
               std::memcpy(&v, data, sizeof v);
               char text[64];

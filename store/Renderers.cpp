@@ -16,7 +16,7 @@ struct GridColumn {
   std::string title;
   std::string kind;
   int width = 0;
-  double total = 0.0;
+  Decimal total;
   bool summed = false;
 };
 
@@ -80,10 +80,13 @@ std::string spacer(const ResultTable& table, const char* text) {
   return dataRows(table) >= kRowsNeedingSpacer ? text : "";
 }
 
-void addToTotals(std::vector<GridColumn>& columns, const TextList& row) {
+// Totals add the values as the cells show them: rounded to `shownPlaces`
+// decimals where the grid rounds its cells, so that a total always equals the
+// sum of the figures above it.
+void addToTotals(std::vector<GridColumn>& columns, const TextList& row, int shownPlaces = Decimal::kFractionDigits) {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     std::string value = valueAt(row, c);
-    if (columns[c].summed && !value.empty()) columns[c].total += toNumber(value);
+    if (columns[c].summed && !value.empty()) columns[c].total += toNumber(value).rounded(shownPlaces);
   }
 }
 
@@ -255,7 +258,7 @@ std::string Renderers::grid(const std::string& sql, const std::string& table, co
     html += "<tr><td width=50 height=25 align=center nowrap>合 计</td>";
     for (const auto& column : columns)
       html += "<td align=right width=" + std::to_string(column.width) + " nowrap>" +
-              (column.total == 0 ? std::string("&nbsp;") : format4(column.total)) + "</td>\n";
+              (column.total.isZero() ? std::string("&nbsp;") : format4(column.total)) + "</td>\n";
     html += "</tr>\n";
   }
   for (int pair = 0; pair < 2; ++pair) {
@@ -355,7 +358,8 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
   for (auto& column : columns)
     column.summed = column.kind == "num" && !listedBetweenCommas(request.notSummed, column.name);
   bool workloads = toUpper(request.table) == "B_YS_GZLB";
-  auto amount = [&](double value) { return workloads ? format4(value) : format2(value); };
+  int shownPlaces = workloads ? 4 : 2;
+  auto amount = [&](const Decimal& value) { return workloads ? format4(value) : format2(value); };
 
   std::string html;
   html.reserve(5000);
@@ -393,7 +397,7 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
     line += 2;
 
     std::vector<GridColumn> leafColumns = columns;
-    for (auto& column : leafColumns) column.total = 0.0;
+    for (auto& column : leafColumns) column.total = Decimal();
     for (std::size_t r = 1; r < items.size(); ++r) {
       const TextList& key = keys[r - 1];
       std::string ln = std::to_string(line);
@@ -410,15 +414,15 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
       }
       html += "</tr>\n";
       ++line;
-      addToTotals(leafColumns, items[r]);
-      addToTotals(columns, items[r]);
+      addToTotals(leafColumns, items[r], shownPlaces);
+      addToTotals(columns, items[r], shownPlaces);
     }
     if (dataRows(items) >= 2) {
       std::string ln = std::to_string(line);
       html += "<tr id='tdt' ln='" + ln + "' align='right' height='25'><td ln='" + ln +
               "' align='center' width='50' nowrap>小计</td>\n";
       for (const auto& column : leafColumns)
-        html += "<td ln='" + ln + "' nowrap>" + (column.total == 0 ? std::string("&nbsp;") : amount(column.total)) +
+        html += "<td ln='" + ln + "' nowrap>" + (column.total.isZero() ? std::string("&nbsp;") : amount(column.total)) +
                 "</td>\n";
       html += "</tr>\n";
       ++line;
@@ -428,7 +432,7 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
   html += "<tr align='right' height='25'><td align='center' width='50' nowrap bgcolor='#FFFFFF'>合计</td>\n";
   for (const auto& column : columns)
     html += "<td width='" + std::to_string(column.width) + "' nowrap bgcolor='#FFFFFF'>" +
-            (column.total == 0 ? std::string("&nbsp;") : amount(column.total)) + "</td>\n";
+            (column.total.isZero() ? std::string("&nbsp;") : amount(column.total)) + "</td>\n";
   html += "</tr>\n</table></div>";
   html += "</td></tr></table></div>\n";
   return html;

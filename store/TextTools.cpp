@@ -3,10 +3,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 namespace qw {
@@ -33,72 +29,38 @@ int indexOf(const TextList& list, const std::string& text) {
 
 void sortList(TextList& list) { std::sort(list.begin(), list.end()); }
 
-static std::string numberBody(const std::string& text) {
-  std::string body = trim(text);
-  body.erase(std::remove(body.begin(), body.end(), ','), body.end());
-  return body;
-}
-
-static bool onlyNumberBytes(const std::string& body) {
-  return std::all_of(body.begin(), body.end(), [](char c) {
-    return c == '-' || c == '.' || (c >= '0' && c <= '9');
-  });
-}
-
-bool parseNumber(const std::string& text, double& out) {
-  std::string body = numberBody(text);
-  if (!onlyNumberBytes(body)) return false;
-  out = body.empty() ? 0.0 : std::atof(body.c_str());
+bool parseNumber(const std::string& text, Decimal& out) {
+  if (trim(text).empty()) {
+    out = Decimal();
+    return true;
+  }
+  std::optional<Decimal> number = Decimal::parse(text);
+  if (!number) return false;
+  out = *number;
   return true;
 }
 
-double toNumber(const std::string& text) {
-  double value = 0.0;
-  return parseNumber(text, value) ? value : 0.0;
+Decimal toNumber(const std::string& text) {
+  Decimal value;
+  return parseNumber(text, value) ? value : Decimal();
 }
 
-double roundTo(double x, int digits) {
-  double scale = std::pow(10.0, digits);
-  double d = x * scale;
-  return d > 0 ? std::floor(d + 0.5) / scale : std::ceil(d - 0.5) / scale;
+Decimal roundTo(const Decimal& x, int digits) { return x.rounded(digits); }
+
+static std::string formatRounded(const Decimal& x, int places) {
+  Decimal rounded = x.rounded(places);
+  if (rounded.isZero() && x.sign() <= 0) return "0";
+  return rounded.toFixed(places);
 }
 
-static std::string printNumber(const char* format, double x) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, x);
-  return buffer;
-}
+std::string format2(const Decimal& x) { return formatRounded(x, 2); }
+std::string format4(const Decimal& x) { return formatRounded(x, 4); }
 
-std::string format2(double x) {
-  std::string text = printNumber("%.2f", roundTo(x, 2));
-  return text == "-0.00" ? "0" : text;
-}
-
-std::string format4(double x) {
-  std::string text = printNumber("%.4f", roundTo(x, 4));
-  return text == "-0.0000" ? "0" : text;
-}
-
-namespace {
-
-std::string printAmount(const Decimal& x, int places) {
-  if (x.sign() < 0 && x.rounded(places).isZero()) return "0";
-  return x.toFixed(places);
-}
-
-}  // namespace
-
-std::string format2(const Decimal& x) { return printAmount(x, 2); }
-std::string format4(const Decimal& x) { return printAmount(x, 4); }
-
-std::string formatInt(double x) {
-  if (!std::isfinite(x)) return "0";
-  return std::to_string(static_cast<long long>(std::trunc(x)));
-}
+std::string formatInt(const Decimal& x) { return x.truncated().text(); }
 
 std::string format2Text(const std::string& text) { return format2(toNumber(text)); }
 std::string format4Text(const std::string& text) { return format4(toNumber(text)); }
-std::string formatF(double x) { return printNumber("%f", x); }
+std::string formatF(const Decimal& x) { return x.toFixed(6); }
 
 std::string md5Key(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -14,19 +14,21 @@ TextList split(const std::string& text, char separator);
 int indexOf(const TextList& list, const std::string& text);
 void sortList(TextList& list);
 
-bool parseNumber(const std::string& text, double& out);
-double toNumber(const std::string& text);
-double roundTo(double x, int digits);
-std::string format2(double x);
-std::string format4(double x);
-std::string formatInt(double x);
-std::string format2Text(const std::string& text);
-std::string format4Text(const std::string& text);
-std::string formatF(double x);  // "%f": six decimals
-// The same printing for exact amounts: a negative amount that rounds to zero
-// prints "0"; a value in an error state prints nothing.
+// A number as people type it (Decimal::parse); empty text reads 0. False,
+// with out left alone, when the text is not a number.
+bool parseNumber(const std::string& text, Decimal& out);
+// As parseNumber, but text that is not a number reads 0.
+Decimal toNumber(const std::string& text);
+Decimal roundTo(const Decimal& x, int digits);  // half away from zero
+// Money with two decimals, quantities and rates with four. Zero and every
+// negative value that rounds to zero print "0"; a positive one that rounds
+// to zero prints "0.00" ("0.0000"). A value in an error state prints nothing.
 std::string format2(const Decimal& x);
 std::string format4(const Decimal& x);
+std::string formatInt(const Decimal& x);  // the integer part
+std::string format2Text(const std::string& text);
+std::string format4Text(const std::string& text);
+std::string formatF(const Decimal& x);  // "%f": six decimals
 
 std::string md5Key(const std::string& text);
 // Bytes as lower-case hexadecimal digits, two per byte.

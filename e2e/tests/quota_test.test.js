@@ -2,7 +2,8 @@
 
 // The quota test page over a prepared definition: 地面 prices 单价 by 材质 and
 // the value range of 面积 (10, 20, 30 at 100, 150, 220 for 木), interpolated,
-// times 1.2 in winter and times the workload 房间数 (at least 1).
+// times 1.2 in winter, times the workload 房间数 (at least 1) and divided by the
+// workload 间距.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
@@ -60,7 +61,7 @@ test("choosing the definition shows its inputs, conditions and workloads", async
   await mid.selectOption("#gcDiv select[name=tableName]", code);
   await mid.locator("#pMenu input[type=hidden][value=房间数]").waitFor({ state: "attached" });
   const labels = await mid.locator("#pMenu tr").evaluateAll((rows) => rows.map((row) => row.cells[0].textContent));
-  assert.deepEqual(labels, ["地面", "材质", "面积", "冬季", "房间数"]);
+  assert.deepEqual(labels, ["地面", "材质", "面积", "冬季", "房间数", "间距"]);
   const materials = await (await field("材质")).locator("option").evaluateAll((items) => items.map((o) => o.value));
   assert.deepEqual(materials, ["木", "木", "木", "石", "石", "石"]);
   assert.equal(await (await field("房间数")).inputValue(), "1");
@@ -79,6 +80,7 @@ test("the value row shows the interpolated price times the workload", async () =
     ["冬季", ""],
     ["房间数", "3"],
     ["材质", "木"],
+    ["间距", "1"],
     ["面积", "15"],
   ]);
 });
@@ -102,4 +104,35 @@ test("a material without rows computes zero and says why", async () => {
   assert.deepEqual(await alertOf(mid), { type: "err", text: "定额表中没有符合条件的值！查询结果是零。" });
   await closeAlerts(mid);
   assert.deepEqual((await resultRows())[1], ["定额值", "0"]);
+});
+
+test("a division by zero shows the message and no value", async () => {
+  await (await field("材质")).selectOption("木");
+  await (await field("间距")).fill("0");
+  await mid.click("#A1");
+  assert.deepEqual(await alertOf(mid), { type: "err", text: "计算错误：除数为零" });
+  await closeAlerts(mid);
+  assert.deepEqual((await resultRows())[1], ["定额值", ""]);
+});
+
+test("a value that is not a number is reported with its field and prices nothing", async () => {
+  await (await field("间距")).fill("1");
+  for (const typed of ["abc", "1.2.3", "12-5"]) {
+    await (await field("面积")).fill(typed);
+    await mid.click("#A1");
+    assert.deepEqual(await alertOf(mid), { type: "err", text: `计算错误：输入的值不是数字：面积=${typed}` });
+    await closeAlerts(mid);
+    assert.deepEqual((await resultRows())[1], ["定额值", ""]);
+  }
+});
+
+test("thousands separators and surrounding spaces still read as numbers", async () => {
+  await (await field("冬季")).selectOption("");
+  await (await field("面积")).fill(" 15 ");
+  await (await field("房间数")).fill("1,000");
+  await (await field("间距")).fill(" 8");
+  await mid.click("#A1");
+  // 125 at 面积 15, times 1,000 rooms, divided by 8.
+  assert.deepEqual((await resultRows())[1], ["定额值", "15625.00"]);
+  assert.equal(await mid.locator(".sAlertBox").count(), 0);
 });

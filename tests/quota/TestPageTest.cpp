@@ -111,18 +111,31 @@ TEST_F(TestPage, UnknownDefinitionShowsZeroAndSaysWhy) {
             "<tr><td width='50%' height='25' bgcolor=#eff3ff></td><td bgcolor=#f8f7e2>&nbsp;</td></tr>");
 }
 
-TEST_F(TestPage, ZeroDivisorWorkloadShowsANonFiniteValue) {
+TEST_F(TestPage, ZeroDivisorOrANonNumberShowsNoValueAndSaysWhy) {
   Definition definition = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
   definition.workloads = {{"input-gzl", "间距", "", "", "除法", ""}};
   ASSERT_TRUE(save("GZ", area_, definition, zt_));
   ASSERT_TRUE(createQuotaTable(quota(), definitionCode("GZ", area_), floorColumns(),
                                {{"木", "10", "3.5", "G-1", "平方米", "0", ""}}));
-  XmlWorkFlow engine(quota(), budget());
   FieldMap form{{"tableName", definitionCode("GZ", area_)}, {"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"},
-                {"IN2", "10"}, {"HD3", "间距"}, {"IN3", "0"}};
-  EXPECT_NE(engine.getResultTab(form).find(valueRow("inf")), std::string::npos);
-  form["IN3"] = "2";
-  EXPECT_NE(engine.getResultTab(form).find(valueRow("1.7500")), std::string::npos);
+                {"IN2", "10"}, {"HD3", "间距"}};
+  struct Case {
+    std::string spacing;
+    std::string shown;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"0", "", kDivisionByZeroMessage},
+      {"abc", "", std::string(kNotANumberMessage) + "间距=abc"},
+      {"2", "1.7500", kCalculationCorrect},
+      {" 1,000 ", "0.0035", kCalculationCorrect},
+  };
+  for (const Case& c : cases) {
+    XmlWorkFlow engine(quota(), budget());
+    form["IN3"] = c.spacing;
+    EXPECT_NE(engine.getResultTab(form).find(valueRow(c.shown)), std::string::npos) << c.spacing;
+    EXPECT_EQ(engine.message(), c.message) << c.spacing;
+  }
 }
 
 TEST_F(TestPage, DefinitionSelects) {

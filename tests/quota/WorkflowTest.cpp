@@ -172,10 +172,62 @@ TEST_F(Workflow, SpecialConditionsAndTheirGate) {
   }
 }
 
-TEST_F(Workflow, DivisionByZeroGivesANonFiniteResult) {
+TEST_F(Workflow, CalculationErrorsGiveNoValueAndSayWhy) {
+  struct Case {
+    const char* label;
+    Definition definition;
+    FieldMap inputs;
+    EvaluationStatus status;
+    std::string message;
+  };
+  Definition byZero = baseWithConditions({{"除法", "夜间", "", "0", "是"}});
+  Definition zeroBase = floorDefinition("等于", {{"", "单价", "none"}}, {{"input", "基数", ""}}, "4");
+  Definition huge = baseWithConditions({{"乘法", "夜间", "", "1000000000000000", "是"}});
+  Definition multiValue = baseWithConditions({{"多值乘法", "等级", "A|1.5|B|2", "", ""}});
+  Definition area = floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1");
+  const std::vector<Case> cases = {
+      {"division by zero", byZero, {{"基数", "100"}, {"夜间", "是"}}, EvaluationStatus::DivisionByZero,
+       kDivisionByZeroMessage},
+      {"type 4 over a base of zero", zeroBase, {{"基数", "5"}}, EvaluationStatus::DivisionByZero,
+       kDivisionByZeroMessage},
+      {"overflow", huge, {{"基数", "100000000000"}, {"夜间", "是"}}, EvaluationStatus::Overflow, kOverflowMessage},
+      {"formula input", byZero, {{"基数", "abc"}}, EvaluationStatus::NotANumber,
+       std::string(kNotANumberMessage) + "基数=abc"},
+      {"two points", byZero, {{"基数", "1.2.3"}}, EvaluationStatus::NotANumber,
+       std::string(kNotANumberMessage) + "基数=1.2.3"},
+      {"number field of the table", area, {{"材质", "木"}, {"面积", "12-5"}}, EvaluationStatus::NotANumber,
+       std::string(kNotANumberMessage) + "面积=12-5"},
+      {"multi-value choice", multiValue, {{"基数", "100"}, {"等级", "x"}}, EvaluationStatus::NotANumber,
+       std::string(kNotANumberMessage) + "等级=x"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(saveFee(floor_, c.definition));
+    XmlWorkFlow engine(quota(), budget());
+    EXPECT_EQ(engine.evaluate(floorCode(), c.inputs), "") << c.label;
+    EXPECT_EQ(engine.status(), c.status) << c.label;
+    EXPECT_EQ(engine.message(), c.message) << c.label;
+  }
+}
+
+TEST_F(Workflow, TypedNumbersStillReadAsBefore) {
+  ASSERT_TRUE(saveFee(floor_, baseWithConditions({})));
+  for (const auto& [typed, result] : std::vector<std::pair<std::string, std::string>>{
+           {" 1,234.5 ", "1234.500000"}, {"", "0.000000"}, {"-0.25", "-0.250000"}, {"1.0000005", "1.000001"}}) {
+    XmlWorkFlow engine(quota(), budget());
+    EXPECT_EQ(engine.evaluate(floorCode(), {{"基数", typed}}), result) << "'" << typed << "'";
+    EXPECT_FALSE(engine.failed()) << "'" << typed << "'";
+  }
+}
+
+TEST_F(Workflow, CountQuotaOfACalculationErrorGivesNoPrice) {
   ASSERT_TRUE(saveFee(floor_, baseWithConditions({{"除法", "夜间", "", "0", "是"}})));
   XmlWorkFlow engine(quota(), budget());
-  EXPECT_EQ(engine.evaluate(floorCode(), {{"基数", "100"}, {"夜间", "是"}}), "inf");
+  FieldMap form{{"HD1", "基数"}, {"IN1", "100"}, {"HD2", "夜间"}, {"IN2", "是"}};
+  EXPECT_EQ(engine.countQuota(form, floorCode(), floor_, "1.装饰工程", "王家", "预算", "2026"), "");
+  EXPECT_EQ(engine.status(), EvaluationStatus::DivisionByZero);
+  form["IN2"] = "";
+  EXPECT_EQ(engine.countQuota(form, floorCode(), floor_, "1.装饰工程", "王家", "预算", "2026"), "100.0000");
+  EXPECT_FALSE(engine.failed()) << "each evaluation starts without an error";
 }
 
 TEST_F(Workflow, CloneUsesTheReferencedDefinition) {
@@ -213,7 +265,9 @@ TEST_F(Workflow, CompositeUnitPriceAddsPricesTimesQuantities) {
                                 {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
                                {{"A", "1", "12.5", "2", "P-1", "套", ""},
                                 {"A", "2", "2.瓷砖", "3", "P-2", "套", ""},
-                                {"B", "1", "99", "1", "P-3", "套", ""}}));
+                                {"B", "1", "99", "1", "P-3", "套", ""},
+                                {"C", "1", "0.375", "1", "P-4", "套", ""},
+                                {"C", "2", "1.005", "1", "P-5", "套", ""}}));
   Definition definition;
   definition.description = "套餐价";
   definition.inputs = {{"char", "套餐", "select-one"}};
@@ -226,6 +280,8 @@ TEST_F(Workflow, CompositeUnitPriceAddsPricesTimesQuantities) {
   ASSERT_TRUE(saveFee(package_, definition));
   // 12.5 x 2 = 25.00, 30.456 x 3 = 91.368 -> 91.37
   EXPECT_EQ(evaluate(packageTable, {{"套餐", "A"}}), "116.370000");
+  // Each line in cents, half away from zero on the decimal value: 0.38 + 1.01.
+  EXPECT_EQ(evaluate(packageTable, {{"套餐", "C"}}), "1.390000");
   EXPECT_EQ(evaluate(packageTable, {{"套餐", "B"}}), "99.000000");
 }
 

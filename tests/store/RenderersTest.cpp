@@ -332,6 +332,20 @@ TEST_F(ItemListTest, QuotesInBudgetNamesAreEscapedInSqlAndMarkup) {
   EXPECT_NE(html.find("<td ln='4' nowrap>3.00</td>"), std::string::npos);
 }
 
+TEST_F(ItemListTest, SubtotalsAndTotalsAddTheFiguresShown) {
+  // Each fee shows as 0.38 (half away from zero on the decimal value), so the
+  // subtotal a calculator gives from the column is 0.76, not the 0.75 of the
+  // unrounded values; 1.005 shows as 1.01, which doubles held as 1.00.
+  addFee("M", "DJ001", 1, "0.375", "input");
+  addFee("M", "DJ001", 2, "0.375", "input");
+  addFee("M", "DJ002", 1, "1.005", "base");
+  std::string html = renderers().getItemList(feeRequest("M"));
+  EXPECT_EQ(occurrences(html, "nowrap>0.38</td>"), 2) << html;
+  EXPECT_NE(html.find("<td ln='4' nowrap>0.76</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("nowrap>1.01</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("nowrap bgcolor='#FFFFFF'>1.77</td>"), std::string::npos) << html;
+}
+
 TEST_F(ItemListTest, WorkloadsShowFourDecimals) {
   run("insert into b_ys_gzlb (ysnf, yslb, ysmc, gcdm, yscs, gzl1, ys_gzl, tree_type) values "
       "('2024', '预算', 'M', 'DJ001', 1, 'W', 2.5, 'input')");

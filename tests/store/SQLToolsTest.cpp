@@ -42,6 +42,13 @@ TEST_F(SQLToolsTest, ValuesReadAsTextByColumnType) {
   EXPECT_EQ(db().getValue("select amount from t_values where pos = 3"), "7947711864.210595")
       << "ten integer digits keep their last decimal";
   EXPECT_EQ(db().getValue("select -amount from t_values where pos = 3"), "-7947711864.210595");
+  run("insert into t_values (pos, amount) values (4, 9999999999.999999)");
+  EXPECT_EQ(db().getValue("select amount from t_values where pos = 4"), "9999999999.999999")
+      << "the largest NUMERIC(16,6) value is read exactly";
+  EXPECT_EQ(db().getValue("select -amount from t_values where pos = 4"), "-9999999999.999999");
+  EXPECT_EQ(db().getValue("select cast(0.0000005 as numeric(18,7)) from rdb$database"), "0.000001")
+      << "a seventh decimal rounds half away from zero";
+  EXPECT_EQ(db().getValue("select cast(-0.0000005 as numeric(18,7)) from rdb$database"), "-0.000001");
 }
 
 TEST_F(SQLToolsTest, QueryHeaderNamesAreTrimmedUpperCasedAndSplit) {

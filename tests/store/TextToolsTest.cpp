@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,51 +29,66 @@ TEST(TextTools, SplitKeepsEmptyPiecesAndATrailingSeparator) {
   for (const auto& c : cases) EXPECT_EQ(split(c.text, '|'), c.pieces) << "'" << c.text << "'";
 }
 
-TEST(TextTools, ToNumberAndParseNumberReadOnlyDigitsSignsAndPoints) {
+TEST(TextTools, ToNumberAndParseNumberReadWhatPeopleType) {
   struct Case {
     std::string text;
     bool parses;
-    double value;
+    std::string value;
   };
   const std::vector<Case> cases = {
-      {" 1,234.5 ", true, 1234.5}, {"12a", false, 0.0}, {"", true, 0.0},    {"   ", true, 0.0},
-      {"-3.25", true, -3.25},      {"1,000,000", true, 1e6}, {"12.500000", true, 12.5},
-      {"1e5", false, 0.0},         {"十", false, 0.0},   {"-", true, 0.0},
+      {" 1,234.5 ", true, "1234.5"}, {"12a", false, "0"},       {"", true, "0"},         {"   ", true, "0"},
+      {"-3.25", true, "-3.25"},      {"1,000,000", true, "1000000"}, {"12.500000", true, "12.5"},
+      {"1e5", false, "0"},           {"十", false, "0"},        {"-", false, "0"},       {"abc", false, "0"},
+      {"1.2.3", false, "0"},         {"12-5", false, "0"},      {"1.005", true, "1.005"},
   };
   for (const auto& c : cases) {
-    double out = 99.0;
+    Decimal out = Decimal::fromInt(99);
     EXPECT_EQ(parseNumber(c.text, out), c.parses) << "'" << c.text << "'";
-    EXPECT_DOUBLE_EQ(out, c.parses ? c.value : 99.0) << "'" << c.text << "' leaves out alone on failure";
-    EXPECT_DOUBLE_EQ(toNumber(c.text), c.value) << "'" << c.text << "'";
+    EXPECT_EQ(out.text(), c.parses ? c.value : "99") << "'" << c.text << "' leaves out alone on failure";
+    EXPECT_EQ(toNumber(c.text).text(), c.value) << "'" << c.text << "'";
   }
+  EXPECT_EQ(toNumber("1000000000000000000000000").error(), DecimalError::Overflow);
 }
 
 TEST(TextTools, FormatsRoundHalfAwayFromZeroAndShowNegativeZeroAsZero) {
   struct Case {
-    double value;
+    std::string value;
     std::string two;
     std::string four;
   };
   const std::vector<Case> cases = {
-      {-0.004, "0", "-0.0040"}, {0.0, "0", "0"},          {0.004, "0.00", "0.0040"},
-      {2.345, "2.35", "2.3450"}, {-2.345, "-2.35", "-2.3450"}, {-0.00004, "0", "0"},
-      {0.00004, "0.00", "0.0000"}, {1234.5, "1234.50", "1234.5000"}, {-1.125, "-1.13", "-1.1250"},
+      {"-0.004", "0", "-0.0040"},    {"0", "0", "0"},                {"0.004", "0.00", "0.0040"},
+      {"2.345", "2.35", "2.3450"},   {"-2.345", "-2.35", "-2.3450"}, {"-0.00004", "0", "0"},
+      {"0.00004", "0.00", "0.0000"}, {"1234.5", "1234.50", "1234.5000"}, {"-1.125", "-1.13", "-1.1250"},
+      // Half a cent, which binary doubles held just below the half.
+      {"1.005", "1.01", "1.0050"},   {"0.285", "0.29", "0.2850"},    {"10.075", "10.08", "10.0750"},
+      {"-1.005", "-1.01", "-1.0050"}, {"1.00005", "1.00", "1.0001"}, {"-0.005", "-0.01", "-0.0050"},
+      {"9999999999.999999", "10000000000.00", "10000000000.0000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(format2(c.value), c.two) << c.value;
-    EXPECT_EQ(format4(c.value), c.four) << c.value;
+    EXPECT_EQ(format2(toNumber(c.value)), c.two) << c.value;
+    EXPECT_EQ(format4(toNumber(c.value)), c.four) << c.value;
   }
+  EXPECT_EQ(format2(toNumber("2.01") * toNumber("2.5")), "5.03");
+  EXPECT_EQ(format2(toNumber("3.35") * toNumber("1.5")), "5.03");
   EXPECT_EQ(format2Text(" 1,234.567 "), "1234.57");
   EXPECT_EQ(format4Text("abc"), "0");
-  EXPECT_EQ(formatInt(-3.9), "-3");
-  EXPECT_EQ(formatInt(7.99), "7");
-  EXPECT_EQ(formatF(12.5), "12.500000");
+  EXPECT_EQ(formatInt(toNumber("-3.9")), "-3");
+  EXPECT_EQ(formatInt(toNumber("7.99")), "7");
+  EXPECT_EQ(formatF(toNumber("12.5")), "12.500000");
+  EXPECT_EQ(formatF(toNumber("9999999999.999999")), "9999999999.999999");
+  // An error is never printed as a figure.
+  Decimal failed = toNumber("1") / Decimal();
+  EXPECT_EQ(format2(failed), "");
+  EXPECT_EQ(format4(failed), "");
+  EXPECT_EQ(formatF(failed), "");
 }
 
-TEST(TextTools, RoundToSendsZeroDownTheNegativeBranch) {
-  EXPECT_TRUE(std::signbit(roundTo(0.0, 2)));
-  EXPECT_DOUBLE_EQ(roundTo(2.5, 0), 3.0);
-  EXPECT_DOUBLE_EQ(roundTo(-2.5, 0), -3.0);
+TEST(TextTools, RoundToRoundsTheDecimalValue) {
+  EXPECT_EQ(roundTo(toNumber("2.5"), 0).text(), "3");
+  EXPECT_EQ(roundTo(toNumber("-2.5"), 0).text(), "-3");
+  EXPECT_EQ(roundTo(toNumber("1.005"), 2).text(), "1.01");
+  EXPECT_TRUE(roundTo(toNumber("-0.001"), 2).isZero());
 }
 
 TEST(TextTools, Md5KeyIsTheMiddleOfTheUpperCaseDigest) {
