@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,11 +37,14 @@ struct CommandLine {
 const char* const kUsage =
     "usage: quillwork [--dir DIR] [--port N] [--token T] [--no-window] [init | adduser NAME]";
 
+// 0 asks for any free port.
 bool parsePort(const std::string& text, int& port) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   port = std::stoi(text);
-  return port > 0 && port < 65536;
+  return port < 65536;
 }
+
+const char* const kBrowserLog = "browser.log";
 
 bool parseCommandLine(int argc, char** argv, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
@@ -78,23 +82,79 @@ bool initDatabases(const std::string& directory) {
   return true;
 }
 
-bool opened(const SQLTools& db) {
-  if (db.isOpen()) return true;
-  std::string reason = db.openError();
-  for (char& c : reason) {
-    if (c == '\n' || c == '\r') c = ' ';
+// A folder of this user alone: created with mode 0700 when missing, and
+// refused when it is a link, belongs to someone else or others may enter it.
+bool privateFolder(const std::filesystem::path& folder) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+  return (info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
+}
+
+// The engine keeps its lock files in FIREBIRD_LOCK, by default the shared
+// /tmp/firebird, which the first user to run it owns. Each user gets a lock
+// folder of their own under the runtime folder (or else the cache folder);
+// one chosen by the user is kept.
+bool usePrivateLockFolder() {
+  if (std::getenv("FIREBIRD_LOCK")) return true;
+  std::filesystem::path base;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    base = runtime;
+  } else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+    base = cache;
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    base = std::filesystem::path(home) / ".cache";
+  } else {
+    return false;
   }
-  std::cerr << "quillwork: cannot open " << db.path() << ": " << reason << std::endl;
+  std::filesystem::path folder = base / "quillwork" / "firebird";
+  if (!privateFolder(base / "quillwork") || !privateFolder(folder)) return false;
+  return setenv("FIREBIRD_LOCK", (folder.string() + "/").c_str(), 1) == 0;
+}
+
+bool opened(SQLTools& db, DatabaseKind kind) {
+  if (!db.isOpen()) {
+    std::string reason = db.openError();
+    for (char& c : reason) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::cerr << "quillwork: cannot open " << db.path() << ": " << reason << std::endl;
+    return false;
+  }
+  if (isCompleteDatabase(db, kind)) return true;
+  std::cerr << "quillwork: " << db.path()
+            << " is not a complete Quillwork database (its creation stopped part-way?); move it away to have a new "
+               "one created"
+            << std::endl;
   return false;
 }
 
+bool initAndCheck(const std::string& directory) {
+  if (!initDatabases(directory)) return false;
+  SQLTools quota(directory, kQuotaFile);
+  if (!opened(quota, DatabaseKind::Quota)) return false;
+  SQLTools budget(directory, kBudgetFile);
+  return opened(budget, DatabaseKind::Budget);
+}
+
+// The password page's own checks: a name and password that "|" would split
+// at login, and an empty password, are refused.
 int addUser(const std::string& directory, const std::string& name) {
   if (!initDatabases(directory)) return 1;
   SQLTools budget(directory, kBudgetFile);
-  if (!opened(budget)) return 1;
+  if (!opened(budget, DatabaseKind::Budget)) return 1;
   std::string password;
   std::getline(std::cin, password);
   if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) {
+    std::cerr << "密码不能为空，请输入密码..." << std::endl;
+    return 1;
+  }
+  if ((name + password).find('|') != std::string::npos) {
+    std::cerr << "用户名和密码中不能含有“|”，请重新输入..." << std::endl;
+    return 1;
+  }
   std::string message;
   bool added = Login(budget).insert({{"newUserName", name}, {"newPassword", password}, {"Password", password}}, message);
   (added ? std::cout : std::cerr) << message << std::endl;
@@ -116,14 +176,19 @@ int serve(const std::string& directory, const CommandLine& line) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   if (!initDatabases(directory)) return 1;
   SQLTools quota(directory, kQuotaFile);
-  if (!opened(quota)) return 1;
+  if (!opened(quota, DatabaseKind::Quota)) return 1;
   SQLTools budget(directory, kBudgetFile);
-  if (!opened(budget)) return 1;
+  if (!opened(budget, DatabaseKind::Budget)) return 1;
 
   BeanBridge bridge(quota, budget, directory);
   PageServer server(bridge, line.token.empty() ? PageServer::randomToken() : line.token);
-  if (server.token().empty() || !server.bind(line.port)) {
-    std::cerr << "quillwork: cannot listen on 127.0.0.1:" << line.port << std::endl;
+  if (server.token().empty()) {
+    std::cerr << "quillwork: no random token could be made" << std::endl;
+    return 1;
+  }
+  if (!server.bind(line.port)) {
+    std::cerr << "quillwork: cannot listen on 127.0.0.1:" << line.port
+              << ": the port is in use (is Quillwork already running there?)" << std::endl;
     return 1;
   }
   std::cout << "Quillwork: " << server.address() << std::endl;
@@ -143,7 +208,7 @@ int serve(const std::string& directory, const CommandLine& line) {
   });
   BrowserWindow window;
   if (line.window) {
-    if (window.open(server.address()))
+    if (window.open(server.launchAddress(), directory + "/" + kBrowserLog))
       window.watch(stopServer);
     else
       std::cerr << "quillwork: no browser found; open the address above" << std::endl;
@@ -169,7 +234,13 @@ int runApplication(int argc, char** argv) {
     return 1;
   }
   std::string directory = std::filesystem::current_path().string();
-  if (line.command == "init") return initDatabases(directory) ? 0 : 1;
+  // Databases, logs and uploads are for their owner's eyes only.
+  umask(077);
+  if (!usePrivateLockFolder()) {
+    std::cerr << "quillwork: no private folder for the database engine's lock files (set FIREBIRD_LOCK)" << std::endl;
+    return 1;
+  }
+  if (line.command == "init") return initAndCheck(directory) ? 0 : 1;
   if (line.command == "adduser") return addUser(directory, line.userName);
   return serve(directory, line);
 }

@@ -1,5 +1,6 @@
 #include "app/BrowserWindow.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,8 +34,9 @@ std::string findProgram(const std::string& name) {
 }
 
 // Starts a program with the default signal mask (the server blocks SIGINT and
-// SIGTERM in its own threads); -1 when it cannot be started.
-pid_t spawn(const std::string& program, const std::vector<std::string>& arguments) {
+// SIGTERM in its own threads) and its output appended to logFile (standard
+// input from /dev/null); -1 when it cannot be started.
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& logFile) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -45,8 +47,14 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  int failed = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return failed ? -1 : pid;
 }
@@ -55,7 +63,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
 
 BrowserWindow::~BrowserWindow() { close(); }
 
-bool BrowserWindow::open(const std::string& address) {
+bool BrowserWindow::open(const std::string& address, const std::string& logFile) {
   for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
     std::string program = findProgram(name);
     if (program.empty()) continue;
@@ -70,7 +78,7 @@ bool BrowserWindow::open(const std::string& address) {
                                           "--disable-component-update",
                                           "--disable-sync"};
     if (getuid() == 0) arguments.push_back("--no-sandbox");
-    browser_ = spawn(program, arguments);
+    browser_ = spawn(program, arguments, logFile);
     if (browser_ > 0) {
       profileDirectory_ = profile;
       return true;
@@ -78,7 +86,7 @@ bool BrowserWindow::open(const std::string& address) {
     std::filesystem::remove_all(profile);
   }
   std::string opener = findProgram("xdg-open");
-  return !opener.empty() && spawn(opener, {address}) > 0;
+  return !opener.empty() && spawn(opener, {address}, logFile) > 0;
 }
 
 void BrowserWindow::watch(std::function<void()> onClosed) {

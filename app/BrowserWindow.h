@@ -18,8 +18,9 @@ class BrowserWindow {
   BrowserWindow(const BrowserWindow&) = delete;
   BrowserWindow& operator=(const BrowserWindow&) = delete;
 
-  // False when no browser could be started.
-  bool open(const std::string& address);
+  // False when no browser could be started. The browser's own output goes
+  // to logFile, never to the terminal of the program.
+  bool open(const std::string& address, const std::string& logFile);
   // Calls onClosed, on a thread of its own, when the user closes the app
   // window: the run ends with its window. A browser that ends at once with
   // an error (no display) only leaves a message; the address stays usable.

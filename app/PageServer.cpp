@@ -1,14 +1,18 @@
 #include "app/PageServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "app/HttpStatus.h"
 #include "app/PageResources.h"
 #include "bridge/BridgeJson.h"
 #include "store/TextTools.h"
@@ -20,6 +24,11 @@ namespace {
 const char* const kTokenHeader = "X-Quillwork-Token";
 const char* const kJson = "application/json; charset=utf-8";
 const char* const kWorkFiles = "/files/";
+const char* const kUploadPath = "/upload";
+// Enough workers that a few clients trickling their headers never hold up the
+// page view; each of them is dropped after kReadTimeout without a byte.
+constexpr std::size_t kWorkers = 64;
+constexpr std::chrono::seconds kReadTimeout{3};
 
 std::string lowerCase(std::string text) {
   for (char& c : text) {
@@ -80,8 +89,51 @@ std::string cookieToken(const httplib::Request& request) {
 }
 
 void badRequest(httplib::Response& response) {
-  response.status = 400;
+  response.status = kHttpBadRequest;
   response.set_content("{\"error\":\"bad request\"}", kJson);
+}
+
+void refuse(httplib::Response& response, int status, const char* text) {
+  response.status = status;
+  response.set_header("Connection", "close");
+  response.set_content(text, "text/plain; charset=utf-8");
+}
+
+void notFound(httplib::Response& response) {
+  response.status = kHttpNotFound;
+  response.set_content("Not found", "text/plain; charset=utf-8");
+}
+
+// The media type of a Content-Type header, lower case, without parameters.
+std::string mediaType(const httplib::Request& request) {
+  std::string type = lowerCase(request.get_header_value("Content-Type"));
+  type = type.substr(0, type.find(';'));
+  std::size_t first = type.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return type.substr(first, type.find_last_not_of(" \t") + 1 - first);
+}
+
+// The declared body length; the largest size when it is not a plain number.
+std::size_t declaredLength(const httplib::Request& request) {
+  std::string text = request.get_header_value("Content-Length");
+  if (text.empty()) return 0;
+  if (text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return SIZE_MAX;
+  return static_cast<std::size_t>(std::stoull(text));
+}
+
+bool isPageAddress(const std::string& path) {
+  return lowerCase(path).rfind(kWorkFiles, 0) != 0 && pagesByName().count(pageName(path)) > 0;
+}
+
+std::string tokenCookie(const std::string& token) {
+  return std::string(PageServer::cookieName()) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+// The listening socket may reuse a port left in TIME_WAIT, but never shares
+// it with another listener.
+void exclusiveSocket(int socket) {
+  int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 }  // namespace
@@ -105,6 +157,35 @@ std::string PageServer::address() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/index.htm?token=" + token_;
 }
 
+std::string PageServer::launchAddress(std::chrono::seconds lifetime) {
+  std::string code = randomToken();
+  if (code.empty()) return "";
+  std::lock_guard<std::mutex> lock(launchLock_);
+  launchCode_ = code;
+  launchExpires_ = std::chrono::steady_clock::now() + lifetime;
+  return "http://127.0.0.1:" + std::to_string(port_) + "/index.htm?launch=" + code;
+}
+
+bool PageServer::takeLaunchCode(const std::string& code) {
+  std::lock_guard<std::mutex> lock(launchLock_);
+  if (launchCode_.empty()) return false;
+  if (std::chrono::steady_clock::now() >= launchExpires_) {
+    launchCode_.clear();
+    return false;
+  }
+  if (!sameSecret(code, launchCode_)) return false;
+  launchCode_.clear();
+  return true;
+}
+
+// The launch address leaves the browser's history at once: the answer sets
+// the cookie and sends the window on to the plain login address.
+void PageServer::serveLaunch(httplib::Response& response) {
+  response.status = kHttpSeeOther;
+  response.set_header("Set-Cookie", tokenCookie(token_));
+  response.set_header("Location", "/index.htm");
+}
+
 bool PageServer::bind(int port) {
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -119,24 +200,56 @@ void PageServer::run() { server_->listen_after_bind(); }
 
 void PageServer::stop() { server_->stop(); }
 
-bool PageServer::allowed(const httplib::Request& request) const {
+bool PageServer::sameHost(const httplib::Request& request) const {
   std::string host = request.get_header_value("Host");
   std::string port = ":" + std::to_string(port_);
-  if (host != "127.0.0.1" + port && host != "localhost" + port) return false;
+  return host == "127.0.0.1" + port || host == "localhost" + port;
+}
+
+bool PageServer::allowed(const httplib::Request& request) const {
+  if (!sameHost(request)) return false;
   if (sameSecret(request.get_header_value(kTokenHeader), token_)) return true;
   if (sameSecret(cookieToken(request), token_)) return true;
   return isLoginAddress(request.path) && sameSecret(request.get_param_value("token"), token_);
 }
 
+// 0 when the POST may go on, else the status that refuses it. Runs before
+// the body is read, so an oversized body is never taken in.
+int PageServer::postRefusal(const httplib::Request& request) const {
+  if (request.has_header("Origin") && request.get_header_value("Origin") != "http://" + request.get_header_value("Host"))
+    return kHttpForbidden;
+  bool upload = request.path == kUploadPath;
+  if (upload) return mediaType(request) == "application/octet-stream" ? 0 : kHttpUnsupportedMediaType;
+  if (!request.has_header("Content-Length") && request.has_header("Transfer-Encoding")) return kHttpLengthRequired;
+  if (declaredLength(request) > kMostBodyBytes) return kHttpPayloadTooLarge;
+  if (isPageAddress(request.path)) return 0;
+  if (mediaType(request) == "application/json") return 0;
+  return sameSecret(request.get_header_value(kTokenHeader), token_) ? 0 : kHttpUnsupportedMediaType;
+}
+
 void PageServer::registerRoutes() {
   // Answers are small and the page waits for each one: no Nagle delay.
   server_->set_tcp_nodelay(true);
+  server_->set_socket_options(exclusiveSocket);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server_->set_read_timeout(kReadTimeout);
+  server_->set_payload_max_length(kMostUploadBytes);
   server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    response.set_header("Referrer-Policy", "no-referrer");
+    // Same-origin requests keep their Origin header, which the POST check reads.
+    response.set_header("Referrer-Policy", "same-origin");
     response.set_header("Cache-Control", "no-store");
-    if (allowed(request)) return httplib::Server::HandlerResponse::Unhandled;
-    response.status = 403;
-    response.set_content("Forbidden", "text/plain; charset=utf-8");
+    if (request.method == "GET" && sameHost(request) && isLoginAddress(request.path) &&
+        takeLaunchCode(request.get_param_value("launch"))) {
+      serveLaunch(response);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!allowed(request)) {
+      refuse(response, kHttpForbidden, "Forbidden");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    int refusal = request.method == "POST" ? postRefusal(request) : 0;
+    if (refusal == 0) return httplib::Server::HandlerResponse::Unhandled;
+    refuse(response, refusal, refusal == kHttpPayloadTooLarge ? "Payload too large" : "Refused");
     return httplib::Server::HandlerResponse::Handled;
   });
   server_->Post("/bridge", [this](const httplib::Request& q, httplib::Response& r) { serveBridge(q, r); });
@@ -152,31 +265,43 @@ void PageServer::registerRoutes() {
 }
 
 // Reports and exports are written into the working directory and shown in a
-// new window at "files/" + their name; only plain HTML file names are served.
+// new window at "files/" + their name. Only plain HTML names of regular files
+// that this user wrote there are served: never a link, a folder or a file
+// linked in from elsewhere.
 void PageServer::serveWorkFile(const std::string& name, httplib::Response& response) {
   std::string extension = lowerCase(std::filesystem::path(name).extension().string());
-  std::string path = bridge_.workingDirectory() + "/" + name;
   if (name.empty() || name.find('/') != std::string::npos || name[0] == '.' ||
-      (extension != ".htm" && extension != ".html") || !std::filesystem::is_regular_file(path)) {
-    response.status = 404;
-    response.set_content("Not found", "text/plain; charset=utf-8");
-    return;
+      (extension != ".htm" && extension != ".html"))
+    return notFound(response);
+  std::string path = bridge_.workingDirectory() + "/" + name;
+  int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return notFound(response);
+  struct stat info {};
+  std::string text;
+  bool plain = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
+               static_cast<std::size_t>(info.st_size) <= kMostUploadBytes;
+  if (plain) {
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < text.size()) {
+      ssize_t read = ::read(file, text.data() + got, text.size() - got);
+      if (read <= 0) break;
+      got += static_cast<std::size_t>(read);
+    }
+    text.resize(got);
   }
-  std::ifstream file(path, std::ios::binary);
-  response.set_content(std::string(std::istreambuf_iterator<char>(file), {}), "text/html; charset=utf-8");
+  ::close(file);
+  if (!plain) return notFound(response);
+  response.set_content(text, "text/html; charset=utf-8");
 }
 
 void PageServer::servePage(const httplib::Request& request, httplib::Response& response) {
   if (lowerCase(request.path).rfind(kWorkFiles, 0) == 0) return serveWorkFile(request.path.substr(7), response);
   std::string name = pageName(request.path);
   auto page = pagesByName().find(name);
-  if (page == pagesByName().end()) {
-    response.status = 404;
-    response.set_content("Not found", "text/plain; charset=utf-8");
-    return;
-  }
+  if (page == pagesByName().end()) return notFound(response);
   if (isLoginAddress(request.path) && sameSecret(request.get_param_value("token"), token_)) {
-    response.set_header("Set-Cookie", std::string(cookieName()) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+    response.set_header("Set-Cookie", tokenCookie(token_));
   }
   response.set_content(std::string(page->second->data, page->second->size), contentType(name));
 }

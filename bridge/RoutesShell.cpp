@@ -3,7 +3,9 @@
 #include <ctime>
 
 #include "bridge/Routes.h"
+#include "quota/Definition.h"
 #include "registers/Login.h"
+#include "registers/XmlTree.h"
 #include "store/Renderers.h"
 #include "store/TextTools.h"
 
@@ -132,12 +134,30 @@ RouteHandler showXmlRoute(SQLTools& (RouteContext::*database)(), const std::stri
   };
 }
 
-RouteHandler saveXmlRoute(SQLTools& (RouteContext::*database)(), const std::string& table) {
-  return [database, table](RouteContext& call) {
+const char* const kNotATree =
+    "保存失败：树文档的根元素须为 tree，其下只能是带 name 和 dm 属性的 node 元素，最多九级。";
+const char* const kNotADefinition =
+    "保存失败：这不是可以计算的定额定义（根元素 tree 须有 tree-type；base 定义须有输入项、输出项、特殊条件和两个计算步骤）。";
+const char* const kNoSuchRow = "保存失败：没有这个文档，请重新读取后再保存。";
+const char* const kSaved = "保存成功！";
+
+// The document must be one its readers can use: a tree for a tree row, a
+// definition the engine can read for a definition row. Anything else is
+// refused before anything is stored, with the reason in field "message".
+RouteHandler saveXmlRoute(SQLTools& (RouteContext::*database)(), const std::string& table,
+                          bool (*readable)(const std::string&), const char* unreadable) {
+  return [database, table, readable, unreadable](RouteContext& call) {
     call.readForm();
     std::string xml = call.f("XML_TEXT");
     for (const char* breakText : {"\n", "\r", "\r\n", "\t"}) xml = replaceAll(xml, breakText, "");
-    return (call.*database)().setXml(table, call.params(), xml);
+    bool saved = false;
+    std::string message = unreadable;
+    if (readable(xml)) {
+      saved = (call.*database)().setXml(table, call.params(), xml);
+      message = saved ? kSaved : kNoSuchRow;
+    }
+    call.field(call.page(), "message", message);
+    return saved;
   };
 }
 
@@ -147,8 +167,8 @@ void addDatabaseToolRoutes(RouteTable& table) {
       {"getDeFiles", backupSlotRoute("de_bak", "De")},
       {"showXMLde", showXmlRoute(&RouteContext::quota, "B_XML")},
       {"showXMLys", showXmlRoute(&RouteContext::budget, "B_XML2")},
-      {"saveXMLde", saveXmlRoute(&RouteContext::quota, "B_XML")},
-      {"saveXMLys", saveXmlRoute(&RouteContext::budget, "B_XML2")},
+      {"saveXMLde", saveXmlRoute(&RouteContext::quota, "B_XML", isReadableDefinition, kNotADefinition)},
+      {"saveXMLys", saveXmlRoute(&RouteContext::budget, "B_XML2", isTreeDocument, kNotATree)},
   });
 }
 

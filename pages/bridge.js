@@ -174,9 +174,27 @@
     return applyAnswer(answer);
   }
 
+  // The program has ended: the window closes, or where the browser keeps it
+  // open (a window the user opened), it says so and offers nothing to click.
+  // The frames go last, since the calling page is one of them.
+  function showEnded() {
+    var doc = window.top.document;
+    var page = doc.createElement("body");
+    page.setAttribute("style", "margin:0;height:100vh;display:flex;align-items:center;justify-content:center;" +
+      "font:20px sans-serif;color:#1f5f8b;background:#f4f8fb;user-select:none");
+    var note = doc.createElement("p");
+    note.id = "ended";
+    note.textContent = "Quillwork 已经结束，可以关闭这个窗口。";
+    page.appendChild(note);
+    doc.title = "Quillwork";
+    if (doc.body) doc.documentElement.replaceChild(page, doc.body);
+    else doc.documentElement.appendChild(page);
+  }
+
   function closeWindow() {
     post("/closeWindow", {});
     window.top.close();
+    showEnded();
   }
 
   function help() {

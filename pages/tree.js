@@ -1,8 +1,9 @@
 // The maintenance page of one reference tree (gc.htm, zt.htm, jfdw.htm, yfdw.htm).
 // The page sets treeList (the list name, also the bean),
 // treeDepth (the deepest level the page maintains), treeLevels (its Chinese
-// number) and treeHeading before it loads this script, which builds the page. The program writes the tree document as a
-// data island into the element treeList + "Xml"; this script shows it as a folding
+// number) and treeHeading before it loads this script, which builds the page. The program writes the tree document as the
+// text of a data island in the element treeList + "Xml"; this script parses that text
+// as XML and shows it as a folding
 // list: an item with children is a "foldheader" with a nested list, a leaf a
 // "folditem", both carrying mc (the item name) and dm (its code). A click on an
 // item chooses it as the parent of the next item added.
@@ -17,15 +18,15 @@
     return document.getElementById(name);
   }
 
-  // The island as the browser's HTML parser built it, read back as XML text and
-  // parsed as an XML document of its own.
+  // The island's text is the tree document: it is parsed as an XML document of
+  // its own, so nothing in it ever becomes markup of this page.
   function islandDocument() {
     var holder = field(treeList + "Xml");
-    var tree = holder ? holder.querySelector("tree") : null;
-    if (!tree) return null;
-    var text = new XMLSerializer().serializeToString(tree);
-    var doc = new DOMParser().parseFromString(text, "text/xml");
-    return doc.getElementsByTagName("parsererror").length ? null : doc;
+    var text = holder ? holder.textContent : "";
+    if (!text) return null;
+    var doc = new DOMParser().parseFromString(text, "application/xml");
+    if (doc.getElementsByTagName("parsererror").length) return null;
+    return doc.documentElement.localName === "tree" ? doc : null;
   }
 
   function childItems(element) {

@@ -106,6 +106,34 @@ std::optional<RuleStep> DefinitionReader::ruleStep(XmlNode rule) {
   return step;
 }
 
+namespace {
+
+bool isKnownTreeType(const std::string& type) {
+  return type == kTreeBase || type == kTreeClone || type == kTreeRate || type == kTreeSfee;
+}
+
+// A step element whose own content is of the kind wanted, read whole.
+bool hasStep(XmlNode formula, int number, const std::string& kind) {
+  XmlNode body = DefinitionReader::stepBody(formula, number);
+  if (!body || attr(body, "type") != kind) return false;
+  return kind == "select" ? DefinitionReader::queryStep(body).has_value() : DefinitionReader::ruleStep(body).has_value();
+}
+
+}  // namespace
+
+bool isReadableDefinition(const std::string& text) {
+  XMLTools xml;
+  if (!xml.loadTree(text) || xml.depth() > kDeepestDefinitionLevel) return false;
+  DefinitionReader reader(xml.root());
+  std::string type = reader.treeType();
+  if (!isKnownTreeType(type)) return false;
+  if (type == kTreeClone) return !reader.clone().empty();
+  if (type != kTreeBase) return true;
+  XmlNode formula = reader.formula();
+  return reader.inputs() && reader.outputs() && reader.specialConditions() && formula && hasStep(formula, 1, "select") &&
+         hasStep(formula, 2, "rule");
+}
+
 std::string definitionCode(const std::string& prefix, const std::string& itemCode) {
   return prefix + (itemCode.size() > 3 ? itemCode.substr(3) : "");
 }

@@ -88,6 +88,9 @@ struct RuleStep {
 constexpr const char* kTreeBase = "base";
 constexpr const char* kTreeClone = "clone";
 constexpr const char* kTreeRate = "rate";
+constexpr const char* kTreeSfee = "sfee";
+// Definition documents nest their elements at most this deep (the root 1).
+constexpr int kDeepestDefinitionLevel = 8;
 
 // The code of the definition that prices a tree item: "DJ" (fees) or "GZ"
 // (workloads) followed by the item's code from its fourth character.
@@ -143,5 +146,11 @@ class DefinitionReader {
 
   XmlNode root_;
 };
+
+// A definition document the engine can read: a root `tree` of a known
+// tree-type, at most kDeepestDefinitionLevel deep; a clone names what it
+// clones; a base definition has its inputs, outputs, special conditions and
+// both formula steps (the query, then the rule), each readable whole.
+bool isReadableDefinition(const std::string& text);
 
 }  // namespace qw

@@ -1,5 +1,6 @@
 #include "quota/XMLTools.h"
 
+#include <limits>
 #include <sstream>
 
 #include "store/TextTools.h"
@@ -27,18 +28,73 @@ std::string XMLTools::serialise() const {
   return out.str();
 }
 
+namespace {
+
+XmlNode firstElement(XmlNode parent) {
+  XmlNode child = parent.first_child();
+  while (child && child.type() != pugi::node_element) child = child.next_sibling();
+  return child;
+}
+
+XmlNode nextElement(XmlNode element) {
+  XmlNode sibling = element.next_sibling();
+  while (sibling && sibling.type() != pugi::node_element) sibling = sibling.next_sibling();
+  return sibling;
+}
+
+}  // namespace
+
+// Walks by the links between elements, without a call per level, so a
+// document of any depth is walked without exhausting the stack.
+void XMLTools::forEachElement(XmlNode top, int deepest, const std::function<bool(XmlNode, int)>& visit) {
+  if (!top || deepest < 1) return;
+  XmlNode at = firstElement(top);
+  int depth = 1;
+  while (at) {
+    if (!visit(at, depth)) return;
+    XmlNode child = depth < deepest ? firstElement(at) : XmlNode();
+    if (child) {
+      at = child;
+      ++depth;
+      continue;
+    }
+    while (at) {
+      XmlNode sibling = nextElement(at);
+      if (sibling) {
+        at = sibling;
+        break;
+      }
+      at = at.parent();
+      --depth;
+      if (at == top) at = XmlNode();
+    }
+  }
+}
+
 XmlNode XMLTools::findNode(XmlNode start, const std::string& elementName, const std::string& attrName,
                            const std::string& attrValue) {
+  auto matches = [&](XmlNode element) {
+    if (elementName != element.name()) return false;
+    pugi::xml_attribute attribute = element.attribute(attrName.c_str());
+    return attribute && attrValue == attribute.value();
+  };
   if (!start) return {};
-  if (start.type() == pugi::node_element && elementName == start.name()) {
-    pugi::xml_attribute attribute = start.attribute(attrName.c_str());
-    if (attribute && attrValue == attribute.value()) return start;
-  }
-  for (XmlNode child = start.first_child(); child; child = child.next_sibling()) {
-    XmlNode hit = findNode(child, elementName, attrName, attrValue);
-    if (hit) return hit;
-  }
-  return {};
+  if (start.type() == pugi::node_element && matches(start)) return start;
+  XmlNode hit;
+  forEachElement(start, std::numeric_limits<int>::max(), [&](XmlNode element, int) {
+    if (matches(element)) hit = element;
+    return !hit;
+  });
+  return hit;
+}
+
+int XMLTools::depth() const {
+  int deepest = 0;
+  forEachElement(*document_, std::numeric_limits<int>::max(), [&](XmlNode, int depth) {
+    if (depth > deepest) deepest = depth;
+    return true;
+  });
+  return deepest;
 }
 
 TextList XMLTools::childAttrs(XmlNode parent, const std::string& elementName, const std::string& attrName) {
@@ -84,26 +140,21 @@ std::string XMLTools::itemName(const std::string& code, bool dropLevel) const {
   return dropLevel ? withoutLevel(name) : name;
 }
 
-namespace {
-
-void walkItems(XmlNode parent, const std::function<void(XmlNode)>& visit, bool leavesOnly) {
-  for (XmlNode child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    bool leaf = !child.find_child([](XmlNode n) { return n.type() == pugi::node_element; });
-    if (!leavesOnly || leaf) visit(child);
-    if (!leaf) walkItems(child, visit, leavesOnly);
-  }
-}
-
-}  // namespace
-
+// Items deeper than a tree may grow are never walked; such a document is not
+// stored any more, and an old one costs no more than nine levels.
 void XMLTools::forEachItem(const std::function<void(XmlNode)>& visit) const {
-  walkItems(root(), [&](XmlNode item) {
+  forEachElement(root(), kDeepestTreeLevel, [&](XmlNode item, int) {
     if (!getAttr(item, "dm").empty()) visit(item);
-  }, false);
+    return true;
+  });
 }
 
-void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const { walkItems(root(), visit, true); }
+void XMLTools::forEachLeaf(const std::function<void(XmlNode)>& visit) const {
+  forEachElement(root(), kDeepestTreeLevel, [&](XmlNode item, int) {
+    if (!firstElement(item)) visit(item);
+    return true;
+  });
+}
 
 std::string XMLTools::optionsAll() const {
   std::string options;
@@ -127,7 +178,7 @@ std::string XMLTools::optionsChildren(const std::string& code) const {
 }
 
 std::string XMLTools::dataIsland(const std::string& listName) const {
-  return "<XML id=\"" + htmlEscape(listName) + "Xml\">" + serialise() + "</XML>";
+  return "<XML id=\"" + htmlEscape(listName) + "Xml\">" + htmlEscape(serialise()) + "</XML>";
 }
 
 }  // namespace qw

@@ -12,6 +12,9 @@ namespace qw {
 
 using XmlNode = pugi::xml_node;
 
+// Tree documents nest their items at most this deep.
+constexpr int kDeepestTreeLevel = 9;
+
 // The one place the system touches XML: definitions and tree documents are
 // loaded, searched, edited and serialised here. Copies share the document.
 class XMLTools {
@@ -31,6 +34,12 @@ class XMLTools {
   // text can also be parsed by a browser's HTML parser.
   std::string serialise() const;
 
+  // How deep elements nest: 1 for a lone document element; 0 when empty.
+  int depth() const;
+  // Every element below top, depth-first in document order, with its depth
+  // below top (1 for top's children), down to `deepest` levels, until visit
+  // answers false. Walks any depth without recursion.
+  static void forEachElement(XmlNode top, int deepest, const std::function<bool(XmlNode, int)>& visit);
   // First element in depth-first pre-order, starting with start itself, with
   // that name and an attribute equal to value; a null node when none.
   static XmlNode findNode(XmlNode start, const std::string& elementName, const std::string& attrName,
@@ -51,13 +60,16 @@ class XMLTools {
   // item has the code.
   std::string itemName(const std::string& code, bool withoutLevel) const;
   static std::string withoutLevel(const std::string& name);
-  // Every item in document order; leaves are items without element children.
+  // Every item in document order, down to kDeepestTreeLevel levels; leaves
+  // are items without element children.
   void forEachItem(const std::function<void(XmlNode)>& visit) const;
   void forEachLeaf(const std::function<void(XmlNode)>& visit) const;
   std::string optionsAll() const;
   std::string optionsLeaves() const;
   std::string optionsChildren(const std::string& code) const;
-  // The document as an XML data island for a page.
+  // The document as an XML data island for a page: the XML text as the
+  // island's text content, which the page script parses as XML; never markup
+  // for the page's own HTML parser.
   std::string dataIsland(const std::string& listName) const;
 
  private:

@@ -70,12 +70,16 @@ bool Login::verifyPassword(const std::string& password, const std::string& store
   return CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
 }
 
+// A name that is not in ACL costs the same hash as one that is, so the time
+// a refusal takes does not tell whether the name exists.
 bool Login::loginCheck(const std::string& params) {
+  static const std::string unknownUser = hashPassword("");
   std::size_t bar = params.find('|');
   std::string name = params.substr(0, bar);
   std::string password = bar == std::string::npos ? "" : params.substr(bar + 1);
   std::string stored = budget_.getValue("select password from ACL where username='" + sqlEscape(name) + "'");
-  return !stored.empty() && verifyPassword(password, stored);
+  bool verified = verifyPassword(password, stored.empty() ? unknownUser : stored);
+  return !stored.empty() && verified;
 }
 
 std::string Login::userList() {
@@ -113,20 +117,22 @@ bool Login::insert(const FieldMap& form, std::string& message) {
   return addUser(name, valueOf(form, "newPassword"), message);
 }
 
+// Changing or deleting a user that is not in the list is a failure.
 bool Login::update(const FieldMap& form, std::string& message) {
   if (valueOf(form, "newPassword3") != valueOf(form, "Password3")) {
     message = kMismatch;
     return false;
   }
   std::string hash = hashPassword(valueOf(form, "newPassword3"));
-  bool changed = !hash.empty() && budget_.execute("update ACL set password='" + sqlEscape(hash) +
+  bool changed = !hash.empty() && userExists(budget_, valueOf(form, "USER3")) && budget_.execute("update ACL set password='" + sqlEscape(hash) +
                                                   "' where username='" + sqlEscape(valueOf(form, "USER3")) + "'");
   message = changed ? "用户和密码修改成功！" : "用户和密码修改失败！";
   return changed;
 }
 
 bool Login::del(const FieldMap& form, std::string& message) {
-  bool deleted = budget_.execute("delete from ACL where username='" + sqlEscape(valueOf(form, "USER4")) + "'");
+  bool deleted = userExists(budget_, valueOf(form, "USER4")) &&
+                 budget_.execute("delete from ACL where username='" + sqlEscape(valueOf(form, "USER4")) + "'");
   message = deleted ? "用户和删除修改成功！" : "用户和删除修改失败！";
   return deleted;
 }

@@ -10,7 +10,7 @@ namespace qw {
 namespace {
 
 constexpr const char* kTreeTable = "b_xml2";
-constexpr int kDeepestLevel = 9;
+constexpr int kDeepestLevel = kDeepestTreeLevel;
 // Level selects chain down to this level; its own select loads nothing more.
 constexpr int kDeepestSelect = 7;
 
@@ -23,12 +23,16 @@ std::string changeHandler(const std::string& nextSelect) {
   return " onchange=\"gc(this,form2." + htmlEscape(nextSelect) + ")\"";
 }
 
-void collectNodes(XmlNode parent, const std::function<void(XmlNode)>& visit) {
-  for (XmlNode child : parent.children("node")) {
-    visit(child);
-    collectNodes(child, visit);
-  }
+// Every `node` element down to the deepest level, in document order.
+void collectNodes(XmlNode tree, const std::function<void(XmlNode)>& visit) {
+  XMLTools::forEachElement(tree, kDeepestLevel, [&](XmlNode element, int) {
+    if (std::string(element.name()) == "node") visit(element);
+    return true;
+  });
 }
+
+// The root `tree` and the levels of items below it.
+bool withinTreeDepth(const XMLTools& xml) { return xml.depth() <= kDeepestLevel + 1; }
 
 // A code is "DM", the item's level digit and the key of its path.
 int levelOfCode(const std::string& code) { return code.size() > 2 ? levelNumber(code.substr(2, 1)) : 0; }
@@ -36,12 +40,20 @@ int levelOfCode(const std::string& code) { return code.size() > 2 ? levelNumber(
 }  // namespace
 
 bool isTreeDocument(const std::string& text) {
-  return XMLTools().loadTree(text);
+  XMLTools xml;
+  if (!xml.loadTree(text) || !withinTreeDepth(xml)) return false;
+  bool readable = true;
+  XMLTools::forEachElement(xml.root(), kDeepestLevel, [&](XmlNode item, int) {
+    readable = std::string(item.name()) == "node" && !XMLTools::getAttr(item, "name").empty() &&
+               !XMLTools::getAttr(item, "dm").empty();
+    return readable;
+  });
+  return readable;
 }
 
 XmlTree::XmlTree(std::string listName, SQLTools& budget)
     : listName_(std::move(listName)), loadedText_(budget.getXml(kTreeTable, listName_)), budget_(budget) {
-  loaded_ = xml_.loadTree(loadedText_);
+  loaded_ = xml_.loadTree(loadedText_) && withinTreeDepth(xml_);
   if (loaded_) tree_ = xml_.root("tree");
 }
 

@@ -24,8 +24,8 @@ class XmlTree {
   XmlTree(std::string listName, SQLTools& budget);
   virtual ~XmlTree() = default;
 
-  // False when the stored document is missing or not a readable tree; every
-  // operation then renders nothing and changes nothing.
+  // False when the stored document is missing, not a tree or deeper than
+  // nine levels; every operation then renders nothing and changes nothing.
   bool isLoaded() const { return loaded_; }
 
   PageFragment isLand() const;
@@ -65,7 +65,8 @@ class XmlTree {
   bool loaded_ = false;
 };
 
-// True when text is a document with a root `tree` element.
+// True when text is a tree the program can read: root `tree`, below it only
+// `node` elements with a `name` and a `dm`, at most nine levels deep.
 bool isTreeDocument(const std::string& text);
 
 }  // namespace qw

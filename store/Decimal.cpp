@@ -94,7 +94,8 @@ Decimal Decimal::checked(Units units) {
 Decimal Decimal::fromInt(long long value) { return fromUnits(Units(value) * kOne); }
 
 Decimal Decimal::fromScaled(std::int64_t unscaled, int scale) {
-  if (scale > kFractionDigits + 18) return Decimal();
+  // Beyond 31 fraction digits even the largest 64-bit value rounds to zero.
+  if (scale > kFractionDigits + 19) return Decimal();
   if (scale >= kFractionDigits) {
     Units m = divideRounded(magnitude(Units(unscaled)), powerOfTen(scale - kFractionDigits));
     return fromUnits(unscaled < 0 ? -m : m);

@@ -365,8 +365,8 @@ std::string Transaction::readBlob(const void* blobId) {
   });
 }
 
-void Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
-  guarded([&](ThrowStatusWrapper* status) {
+std::uint64_t Transaction::executeWithBlob(const std::string& sql, const std::string& text) {
+  return guarded([&](ThrowStatusWrapper* status) {
     IAttachment* attachment = connection_.attachment();
     IStatement* statement =
         attachment->prepare(status, transaction_, 0, sql.c_str(), kDialect, IStatement::PREPARE_PREFETCH_METADATA);
@@ -393,8 +393,10 @@ void Transaction::executeWithBlob(const std::string& sql, const std::string& tex
       short notNull = 0;
       std::memcpy(message.data() + input->getNullOffset(status, 0), &notNull, sizeof notNull);
       statement->execute(status, transaction_, input, message.data(), nullptr, nullptr);
+      std::uint64_t changed = statement->getAffectedRecords(status);
       input->release();
       statement->free(status);
+      return changed;
     } catch (...) {
       if (input) input->release();
       statement->release();

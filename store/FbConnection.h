@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -80,8 +81,9 @@ class Transaction {
   // until it answers false.
   void query(const std::string& sql, const std::function<void(const std::vector<Column>&)>& onHeader,
              const std::function<bool(TextList&&)>& onRow);
-  // Runs a statement with one parameter, bound as a text BLOB.
-  void executeWithBlob(const std::string& sql, const std::string& text);
+  // Runs a statement with one parameter, bound as a text BLOB; answers how
+  // many rows it changed.
+  std::uint64_t executeWithBlob(const std::string& sql, const std::string& text);
   void commit();
   void rollback();
 

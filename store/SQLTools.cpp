@@ -1,8 +1,9 @@
 #include "store/SQLTools.h"
 
-#include "store/FbConnection.h"
-
+#include <cstdint>
 #include <unordered_set>
+
+#include "store/FbConnection.h"
 
 namespace qw {
 
@@ -71,10 +72,12 @@ bool SQLTools::writeAll(const TextList& statements, const std::vector<XmlWrite>&
   return inTransaction(connection_.get(), [&](fb::Transaction& transaction) {
     try {
       for (const auto& sql : statements) transaction.execute(sql);
-      for (const XmlWrite& write : xmlWrites)
-        transaction.executeWithBlob(
+      for (const XmlWrite& write : xmlWrites) {
+        std::uint64_t changed = transaction.executeWithBlob(
             "update " + write.table + " set xml_str=? where filename='" + sqlEscape(write.name) + "'",
             scrambleText(write.xml, kXmlKey));
+        if (changed == 0) throw fb::DbError("no row " + write.name + " in " + write.table);
+      }
       transaction.commit();
     } catch (const fb::DbError& error) {
       if (logFailure) log_.output("数据库批量操作错误", error.what());

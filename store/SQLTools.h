@@ -40,7 +40,8 @@ class SQLTools {
     std::string xml;
   };
   // The statements and then the XML writes, all in one transaction: a change
-  // that spans rows and their documents is stored whole or not at all.
+  // that spans rows and their documents is stored whole or not at all. A
+  // document for a row that does not exist fails the whole change.
   bool executeBatch(const TextList& statements, const std::vector<XmlWrite>& xmlWrites);
   std::string getValue(const std::string& sql);
   ResultTable query(const std::string& sql, const std::string& headerNames = "");
@@ -53,6 +54,7 @@ class SQLTools {
   TextMap getFieldTitles(const std::string& table);
   TextMap getFieldTypes(const std::string& table);
   std::string getXml(const std::string& table, const std::string& name);
+  // False, with nothing stored, when no row has that name.
   bool setXml(const std::string& table, const std::string& name, const std::string& xml);
 
   // Closes the connection (a restore replaces the file) and opens it again.

@@ -1,9 +1,16 @@
 #include "store/Schema.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "store/FbConnection.h"
+#include "store/SQLTools.h"
 #include "store/TextTools.h"
 
 namespace qw {
@@ -248,20 +255,39 @@ bool ensureDatabase(const std::string& workingDirectory, const std::string& file
   std::string path = workingDirectory + "/" + fileName;
   std::error_code ignored;
   if (std::filesystem::exists(path, ignored)) return true;
+  // The file is built under a name of its own and takes its real name only
+  // when it is whole, so a creation that stops part-way (a full disk, a
+  // kill) never leaves a file that looks like a database.
+  std::string building = path + ".creating-" + std::to_string(getpid());
+  std::filesystem::remove(building, ignored);
   try {
-    fb::Connection::create(path);
+    fb::Connection::create(building);
+    buildSchema(building, kind);
   } catch (const fb::DbError& failure) {
     error = failure.what();
+    std::filesystem::remove(building, ignored);
     return false;
   }
-  try {
-    buildSchema(path, kind);
-    return true;
-  } catch (const fb::DbError& failure) {
-    error = failure.what();
-    std::filesystem::remove(path, ignored);
+  // The engine makes its files readable by the group; a database is its
+  // owner's alone.
+  std::error_code failed;
+  std::filesystem::permissions(building, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               failed);
+  if (failed || renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    error = failed ? failed.message() : std::strerror(errno);
+    std::filesystem::remove(building, ignored);
     return false;
   }
+  return true;
+}
+
+bool isCompleteDatabase(SQLTools& db, DatabaseKind kind) {
+  std::string core = kind == DatabaseKind::Quota ? "'B_XML','B_DATA_DIC2','B_DE_DIC'" : "'ACL','B_XML2','B_DJB'";
+  std::string tables = db.getValue("select count(*) from rdb$relations where rdb$relation_name in (" + core + ")");
+  if (tables != "3") return false;
+  if (kind == DatabaseKind::Quota) return true;
+  // The trees are the last rows a new budget database receives.
+  return db.getValue("select count(*) from b_xml2 where filename in ('gc','zt','jfdw','yfdw')") == "4";
 }
 
 }  // namespace qw

@@ -11,9 +11,17 @@ enum class DatabaseKind { Quota, Budget };
 constexpr const char* kQuotaFile = "DE.FDB";
 constexpr const char* kBudgetFile = "YS.FDB";
 
-// Creates workingDirectory/fileName when it does not exist. A creation that
-// fails part-way removes the half-made file. False with the reason in error.
+class SQLTools;
+
+// Creates workingDirectory/fileName when it does not exist. The file gets its
+// name only once it is complete; a creation that fails part-way leaves
+// nothing behind. False with the reason in error.
 bool ensureDatabase(const std::string& workingDirectory, const std::string& fileName, DatabaseKind kind,
                     std::string& error);
+
+// True when an open database holds the tables (and, for the budget database,
+// the tree rows) that every Quillwork database of its kind is created with:
+// false for a file whose creation stopped part-way.
+bool isCompleteDatabase(SQLTools& db, DatabaseKind kind);
 
 }  // namespace qw

@@ -14,6 +14,10 @@
 // Pages over prepared quota definitions: makeQuotaFixture(dir) before startApp({ dir })
 // (see bench/make_quota_fixture.cpp; { budget: true } adds a wall item, a hand-entry
 // item and a rate fee); openWork(page, app, "djjc.htm") shows a page in the work frame.
+// startApp({ window: true }) starts the program with its window, whose browser is a
+// stand-in that only notes the one-time launch address it was given: the result's
+// launchUrl, for a test browser to open. runSql(dir, "YS.FDB", [sql, ...]) changes a
+// database of a stopped program (start it with options.dir to keep the directory).
 //
 // The program is $QUILLWORK_BIN (default: build/quillwork of the checkout). Set
 // QUILLWORK_KEEP=1 to keep the working directories for a look after a failure.
@@ -32,6 +36,7 @@ const CHROMIUM = process.env.QUILLWORK_CHROMIUM || "/usr/bin/chromium";
 const START_TIMEOUT_MS = 60000;
 const STOP_TIMEOUT_MS = 10000;
 const ADDRESS_LINE = /http:\/\/127\.0\.0\.1:(\d+)\/index\.htm\?token=([0-9A-Za-z_-]+)/;
+const LAUNCH_ARGUMENT = /--app=(\S+)/;
 
 function freshDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -61,6 +66,16 @@ function makeQuotaFixture(dir, options = {}) {
   return { code, wallItem };
 }
 
+// Runs SQL statements on a database of dir with the engine's own isql while no
+// server holds it: a stand-in for rows stored by an older program.
+function runSql(dir, file, statements) {
+  const result = spawnSync("isql-fb", ["-user", "SYSDBA", "-password", "x", "-q", "-bail", path.join(dir, file)], {
+    input: statements.map((sql) => `${sql};\n`).join("") + "commit;\n",
+    encoding: "utf8",
+  });
+  if (result.status !== 0 || result.stderr) throw new Error(`isql-fb failed (${result.status}): ${result.stderr}`);
+}
+
 function waitForExit(child) {
   return new Promise((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) resolve(child.exitCode);
@@ -68,16 +83,42 @@ function waitForExit(child) {
   });
 }
 
-// Starts `quillwork --no-window` on a fresh working directory (or options.dir) with a
-// known token; resolves when the address line has been printed.
-// Returns { url, origin, port, token, dir, child, exited, stop }: exited resolves
-// with the exit code, stop() ends the process (SIGTERM, then SIGKILL) and removes dir.
+// A folder with a stand-in "chromium" that prints its arguments (into the program's
+// browser log) and waits until the program ends it.
+function standInBrowser() {
+  const bin = freshDir("quillwork-browser-");
+  const script = path.join(bin, "chromium");
+  fs.writeFileSync(script, '#!/bin/sh\nfor a in "$@"; do echo "$a"; done\nexec sleep 600\n', { mode: 0o755 });
+  return bin;
+}
+
+// The launch address the stand-in browser was given, once its log shows it.
+async function launchAddress(dir) {
+  const deadline = Date.now() + START_TIMEOUT_MS;
+  for (;;) {
+    const log = path.join(dir, "browser.log");
+    const match = fs.existsSync(log) ? LAUNCH_ARGUMENT.exec(fs.readFileSync(log, "utf8")) : null;
+    if (match) return match[1];
+    if (Date.now() > deadline) throw new Error("the window was never given an address");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Starts `quillwork --no-window` (or, with options.window, with a stand-in window) on
+// a fresh working directory (or options.dir) with a known token; resolves when the
+// address line has been printed.
+// Returns { url, launchUrl, origin, port, token, dir, child, exited, stop }: exited
+// resolves with the exit code, stop() ends the process (SIGTERM, then SIGKILL) and
+// removes dir.
 async function startApp(options = {}) {
   const dir = options.dir || freshDir("quillwork-e2e-");
   for (const [name, password] of options.users || []) addUser(dir, name, password);
   const token = crypto.randomBytes(16).toString("hex");
-  const child = spawn(BIN, ["--no-window", "--token", token, "--dir", dir], {
+  const browserBin = options.window ? standInBrowser() : null;
+  const env = browserBin ? { ...process.env, PATH: `${browserBin}:${process.env.PATH}` } : process.env;
+  const child = spawn(BIN, [...(options.window ? [] : ["--no-window"]), "--token", token, "--dir", dir], {
     stdio: ["ignore", "pipe", "pipe"],
+    env,
   });
   let output = "";
   const exited = waitForExit(child);
@@ -102,6 +143,7 @@ async function startApp(options = {}) {
   child.stderr.resume();
   const port = Number(address[1]);
   const origin = `http://127.0.0.1:${port}`;
+  const launchUrl = options.window ? await launchAddress(dir) : null;
 
   async function stop() {
     if (child.exitCode === null && child.signalCode === null) {
@@ -111,9 +153,10 @@ async function startApp(options = {}) {
       clearTimeout(timer);
     }
     if (!options.dir) removeDir(dir);
+    if (browserBin) removeDir(browserBin);
   }
 
-  return { url: address[0], origin, port, token: address[2], dir, child, exited, stop };
+  return { url: address[0], launchUrl, origin, port, token: address[2], dir, child, exited, stop };
 }
 
 // Headless Chromium on a fresh profile. Returns { context, page, close }; dialogs
@@ -191,4 +234,4 @@ async function closeAlerts(target) {
   while ((await buttons.count()) > 0) await buttons.first().click();
 }
 
-module.exports = { startApp, addUser, makeQuotaFixture, openBrowser, frame, openWork, login, alertOf, closeAlerts };
+module.exports = { startApp, addUser, runSql, freshDir, removeDir, makeQuotaFixture, openBrowser, frame, openWork, login, alertOf, closeAlerts };

@@ -3,7 +3,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const http = require("node:http");
-const { startApp } = require("../lib/app");
+const { startApp, openBrowser, login } = require("../lib/app");
 
 let app;
 
@@ -59,4 +59,51 @@ test("the token header is accepted, but not from a foreign Host", async () => {
   assert.equal((await request("GET", "/left.htm", { ...header, Host: "evil.example" })).status, 403);
   assert.equal((await request("GET", "/left.htm", { ...header, Host: `evil.example:${app.port}` })).status, 403);
   assert.equal((await request("GET", "/left.htm", { ...header, Host: `localhost:${app.port}` })).status, 200);
+});
+
+// A page served from another port of 127.0.0.1 counts as the same site, so the
+// cookie travels with what it sends; only a JSON body from the program's own
+// origin (or the token header) gets through.
+test("posts from another local page are refused and change nothing", async () => {
+  const first = await request("GET", `/index.htm?token=${app.token}`);
+  const cookie = first.headers["set-cookie"][0].split(";")[0];
+  const change = JSON.stringify({
+    page: "", bean: "Login", method: "update", params: "",
+    frames: [{ path: [0], title: "passwd.htm", forms: [["USER3", "admin"], ["newPassword3", "owned"], ["Password3", "owned"]], elements: {} }],
+  });
+  const probes = [
+    [{ Cookie: cookie, "Content-Type": "text/plain" }, 415],
+    [{ Cookie: cookie, "Content-Type": "application/x-www-form-urlencoded" }, 415],
+    [{ Cookie: cookie, "Content-Type": "application/json", Origin: "http://127.0.0.1:1" }, 403],
+    [{ Cookie: cookie, "Content-Type": "application/json", Origin: "null" }, 403],
+  ];
+  for (const [headers, status] of probes) {
+    assert.equal((await request("POST", "/bridge", headers, change)).status, status, JSON.stringify(headers));
+  }
+  assert.equal((await request("POST", "/closeWindow", { Cookie: cookie, "Content-Type": "text/plain" }, "{}")).status, 415);
+  const check = (password) =>
+    JSON.stringify({ page: "", bean: "Login", method: "loginCheck", params: `admin|${password}`, frames: [] });
+  const own = { Cookie: cookie, "Content-Type": "application/json", Origin: app.origin };
+  assert.equal(JSON.parse((await request("POST", "/bridge", own, check("secret"))).text).result, true);
+  assert.equal(JSON.parse((await request("POST", "/bridge", own, check("owned"))).text).result, false);
+});
+
+test("the window's launch code lets one browser in, once", async () => {
+  const windowed = await startApp({ users: [["admin", "secret"]], window: true });
+  const first = await openBrowser();
+  const second = await openBrowser();
+  try {
+    assert.match(windowed.launchUrl, /^http:\/\/127\.0\.0\.1:\d+\/index\.htm\?launch=[0-9a-f]+$/);
+    assert.equal(windowed.launchUrl.includes(windowed.token), false);
+    const opened = await first.page.goto(windowed.launchUrl);
+    assert.equal(opened.status(), 200);
+    assert.equal(new URL(first.page.url()).search, "", "the code leaves the address at once");
+    await login(first.page, "admin", "secret");
+    const again = await second.page.goto(windowed.launchUrl);
+    assert.equal(again.status(), 403);
+  } finally {
+    await first.close();
+    await second.close();
+    await windowed.stop();
+  }
 });

@@ -2,10 +2,11 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { startApp, runSql, freshDir, removeDir, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
 
 let app;
 let browser;
+let dir;
 
 // Opens a page in the work frame the way its menu entry does.
 async function openPage(address, title) {
@@ -57,16 +58,22 @@ async function addCategory(n, name) {
   assert.equal((await press(mid, "#addButton")).type, "msg");
 }
 
-before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
+async function startAndLogin(users) {
+  app = await startApp({ dir, users });
   browser = await openBrowser();
   await browser.page.goto(app.url);
   await login(browser.page, "admin", "secret");
+}
+
+before(async () => {
+  dir = freshDir("quillwork-e2e-");
+  await startAndLogin([["admin", "secret"]]);
 });
 
 after(async () => {
   await browser?.close();
   await app?.stop();
+  removeDir(dir);
 });
 
 test("the engineering tree grows by clicking, refuses duplicates and undoes one change", async () => {
@@ -191,8 +198,13 @@ test("with an unreadable unit tree the register refuses to save and leaves the p
   await mid.selectOption("select[name=YFDW3]", "乙方班组");
   assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
 
-  // The page's form has no XML text, so the contractor tree is stored empty.
-  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), true);
+  // The program stores only readable trees; an unreadable one can only be an
+  // old row, which an empty text stands for.
+  assert.equal(await mid.evaluate(() => external.userBeans("djjc.htm", "SQLTools", "saveXMLys", "yfdw")), false);
+  await browser.close();
+  await app.stop();
+  runSql(dir, "YS.FDB", ["update b_xml2 set xml_str='' where filename='yfdw'"]);
+  await startAndLogin([]);
   mid = await openPage("djjc.htm", "djjc.htm");
   await mid.selectOption("#YSNF", "2016");
   await mid.fill("#YSMC", "李宅");

@@ -128,9 +128,15 @@ test("the help button opens the help page in a new window", async () => {
   await helpPage.close();
 });
 
-test("the exit button ends the program", async () => {
+// A window the program did not open itself may stay: it then says that
+// Quillwork has ended and offers nothing to click.
+test("the exit button ends the program and leaves nothing to click", async () => {
   const banner = await frame(browser.page, "top", "top.htm");
   await banner.click("#exitButton");
   const code = await Promise.race([app.exited, new Promise((resolve) => setTimeout(() => resolve("still running"), 10000))]);
   assert.equal(code, 0);
+  await browser.page.locator("#ended").waitFor();
+  assert.match(await browser.page.locator("body").textContent(), /Quillwork 已经结束/);
+  assert.equal(browser.page.frames().length, 1);
+  assert.equal(await browser.page.locator("a, input, button, select, textarea, frame, iframe").count(), 0);
 });

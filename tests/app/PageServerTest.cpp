@@ -5,7 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -45,6 +53,28 @@ class PageServerTest : public ::testing::Test {
   httplib::Headers withToken(httplib::Headers headers = {}) {
     headers.emplace("X-Quillwork-Token", kToken);
     return headers;
+  }
+  // Connects, sends the text and reads what comes back until the server
+  // closes or a second passes.
+  int connectRaw() {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return sock;
+  }
+  std::string rawRequest(const std::string& text) {
+    int sock = connectRaw();
+    send(sock, text.data(), text.size(), 0);
+    timeval wait{1, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(sock, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(sock);
+    return answer;
   }
   httplib::Result post(const std::string& path, const std::string& body) {
     return client_->Post(path.c_str(), withToken(), body, "application/json");
@@ -142,6 +172,131 @@ TEST_F(PageServerTest, ReportsOfTheWorkingDirectoryAreServedByPlainHtmlName) {
     EXPECT_EQ(client_->Get(path, withToken())->status, 404) << path;
   }
   EXPECT_EQ(client_->Get("/files/1.htm")->status, 403);
+}
+
+TEST_F(PageServerTest, ALaunchCodeSetsTheCookieOnceAndOnlyOnce) {
+  std::string launch = server_->launchAddress();
+  std::string prefix = "http://127.0.0.1:" + std::to_string(server_->port());
+  ASSERT_EQ(launch.rfind(prefix + "/index.htm?launch=", 0), 0u) << launch;
+  EXPECT_EQ(launch.find(kToken), std::string::npos);
+  std::string path = launch.substr(prefix.size());
+  EXPECT_EQ(client_->Get((path + "0").c_str())->status, 403) << "a wrong code opens nothing and keeps the right one";
+  httplib::Result first = client_->Get(path.c_str());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(first->get_header_value("Location"), "/index.htm");
+  EXPECT_EQ(first->get_header_value("Set-Cookie"), "quillwork_token=run-token-1; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(client_->Get(path.c_str())->status, 403) << "the code is forgotten once used";
+  EXPECT_EQ(client_->Get("/index.htm", {{"Cookie", "quillwork_token=run-token-1"}})->status, 200);
+
+  std::string stale = server_->launchAddress(std::chrono::seconds(0)).substr(prefix.size());
+  EXPECT_EQ(client_->Get(stale.c_str())->status, 403) << "a code is taken only within its lifetime";
+  std::string replaced = server_->launchAddress().substr(prefix.size());
+  std::string current = server_->launchAddress().substr(prefix.size());
+  EXPECT_EQ(client_->Get(replaced.c_str())->status, 403) << "only the newest code is valid";
+  EXPECT_EQ(client_->Get(current.c_str())->status, 303);
+}
+
+// Another page on this machine can send a POST with the cookie (no-cors, a
+// plain form or text body); such a POST never reaches the bridge.
+TEST_F(PageServerTest, PostsOnlyFromTheProgramsOwnPages) {
+  std::string own = "http://127.0.0.1:" + std::to_string(server_->port());
+  const httplib::Headers cookie = {{"Cookie", "quillwork_token=run-token-1"}};
+  auto with = [&](httplib::Headers extra) {
+    httplib::Headers headers = cookie;
+    headers.insert(extra.begin(), extra.end());
+    return headers;
+  };
+  const char* capture = R"({"postData":"title=a.htm","frames":[]})";
+  struct Case {
+    const char* path;
+    httplib::Headers headers;
+    const char* type;
+    int status;
+  };
+  const Case cases[] = {
+      {"/capture", with({{"Origin", "http://127.0.0.1:1"}}), "application/json", 403},
+      {"/capture", with({{"Origin", "http://localhost:" + std::to_string(server_->port())}}), "application/json", 403},
+      {"/capture", with({{"Origin", "null"}}), "application/json", 403},
+      {"/capture", cookie, "text/plain", 415},
+      {"/capture", cookie, "application/x-www-form-urlencoded", 415},
+      {"/capture", cookie, "multipart/form-data; boundary=x", 415},
+      {"/capture", cookie, "application/jsonx", 415},
+      {"/closeWindow", cookie, "text/plain", 415},
+      {"/upload", cookie, "application/json", 415},
+      {"/frame.htm", with({{"Origin", "http://127.0.0.1:1"}}), "application/x-www-form-urlencoded", 403},
+  };
+  bridge_->formFields() = {{"kept", "1"}};
+  for (const Case& c : cases) {
+    httplib::Result result = client_->Post(c.path, c.headers, capture, c.type);
+    ASSERT_TRUE(result) << c.path;
+    EXPECT_EQ(result->status, c.status) << c.path << " " << c.type;
+  }
+  EXPECT_EQ(bridge_->formFields(), (FieldMap{{"kept", "1"}}));
+
+  // The program's own requests: JSON from its origin, any body with the token
+  // header, a form posted to a page, a file to /upload.
+  EXPECT_EQ(client_->Post("/bridge", with({{"Origin", own}}), kOption2, "application/json; charset=utf-8")->status, 200);
+  EXPECT_EQ(client_->Post("/bridge", withToken(), kOption2, "text/plain")->status, 200);
+  EXPECT_EQ(client_->Post("/frame.htm", with({{"Origin", own}}), "title=x", "application/x-www-form-urlencoded")->status,
+            200);
+  EXPECT_EQ(client_->Post("/upload", cookie, "data", "application/octet-stream")->status, 404) << "past the guard";
+}
+
+// The refusal comes on the headers alone: the body is never sent here.
+TEST_F(PageServerTest, OversizedBodiesAreRefusedUnread) {
+  for (const char* path : {"/bridge", "/capture", "/frame.htm"}) {
+    std::string answer = rawRequest(std::string("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(server_->port()) + "\r\nX-Quillwork-Token: " + kToken +
+                                    "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    std::to_string(PageServer::kMostBodyBytes + 1) + "\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << path << ": " << answer;
+  }
+  std::string fits(PageServer::kMostBodyBytes, ' ');
+  EXPECT_EQ(post("/bridge", fits)->status, 400) << "read, and found not to be a call";
+}
+
+TEST_F(PageServerTest, ASecondServerCannotShareThePort) {
+  PageServer second(*bridge_, kToken);
+  EXPECT_FALSE(second.bind(server_->port()));
+  EXPECT_EQ(client_->Get("/index.htm", withToken())->status, 200);
+}
+
+TEST_F(PageServerTest, FilesAreServedOnlyWhenTheyAreThisUsersPlainReports) {
+  std::ofstream(dir_.path() + "/1.htm") << "report";
+  std::filesystem::create_symlink("/etc/passwd", dir_.path() + "/passwd.htm");
+  std::filesystem::create_symlink(dir_.path() + "/1.htm", dir_.path() + "/link.htm");
+  std::filesystem::create_hard_link(dir_.path() + "/1.htm", dir_.path() + "/hard.htm");
+  std::filesystem::create_directory(dir_.path() + "/folder.htm");
+  for (const char* path : {"/files/passwd.htm", "/files/link.htm", "/files/hard.htm", "/files/folder.htm"})
+    EXPECT_EQ(client_->Get(path, withToken())->status, 404) << path;
+  std::filesystem::remove(dir_.path() + "/hard.htm");
+  EXPECT_EQ(client_->Get("/files/1.htm", withToken())->body, "report");
+}
+
+// Clients that send half a request and wait hold a worker each; the page
+// view is still answered at once.
+TEST_F(PageServerTest, SlowClientsDoNotHoldUpThePageView) {
+  std::vector<int> stalled;
+  for (int i = 0; i < 12; ++i) {
+    int sock = connectRaw();
+    const char partial[] = "GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_GT(send(sock, partial, sizeof partial - 1, 0), 0);
+    stalled.push_back(sock);
+  }
+  httplib::Client patient("127.0.0.1", server_->port());
+  patient.set_read_timeout(2, 0);
+  httplib::Result answered = patient.Get("/left.htm", withToken());
+  for (int sock : stalled) ::close(sock);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->status, 200);
+}
+
+TEST_F(PageServerTest, TheWindowIconIsServed) {
+  httplib::Result icon = client_->Get("/favicon.ico", withToken());
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->status, 200);
+  EXPECT_EQ(icon->get_header_value("Content-Type"), "image/x-icon");
 }
 
 TEST_F(PageServerTest, CloseWindowAnswersAndEndsTheRun) {

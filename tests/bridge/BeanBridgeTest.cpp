@@ -6,6 +6,7 @@
 #include "bridge/Routes.h"
 #include "store/TextTools.h"
 #include "tests/bridge/BridgeFixture.h"
+#include "tests/support/Documents.h"
 
 namespace qw::test {
 namespace {
@@ -188,17 +189,67 @@ TEST_F(BeanBridgeTest, BackupSlotListsShowWhichSlotsAreUsed) {
 }
 
 TEST_F(BeanBridgeTest, XmlTextIsSavedWithoutLineBreaksAndShownInTheEditor) {
-  auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", "<tree>\r\n\t<node name='1.a'></node>\n</tree>"}},
+  auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", "<tree>\r\n\t<node name='1.a' dm='DM1A'></node>\n</tree>"}},
                               {{"XML_TEXT2", {"INPUT", "hidden"}}}));
   EXPECT_TRUE(call("", "SQLTools", "saveXMLys", "zt", frames).result);
-  EXPECT_EQ(budget().getXml("B_XML2", "zt"), "<tree><node name='1.a'></node></tree>");
+  EXPECT_EQ(budget().getXml("B_XML2", "zt"), "<tree><node name='1.a' dm='DM1A'></node></tree>");
   BridgeAnswer shown = call("", "SQLTools", "showXMLys", "zt", frames);
   EXPECT_FALSE(shown.result);
   ASSERT_EQ(shown.ops.size(), 1u);
   EXPECT_EQ(shown.ops[0].op, "value");
-  EXPECT_EQ(shown.ops[0].text, "<tree><node name='1.a'></node></tree>");
+  EXPECT_EQ(shown.ops[0].text, "<tree><node name='1.a' dm='DM1A'></node></tree>");
   // A row name with a quote is only a name that no row has.
   EXPECT_EQ(call("", "SQLTools", "showXMLde", "x' or '1'='1", frames).ops.at(0).text, "");
+}
+
+// Only documents their readers can use are stored: trees (and their undo
+// copies) that the tree pages can show, definitions the engine can compute.
+TEST_F(BeanBridgeTest, TheXmlEditorStoresOnlyDocumentsTheProgramCanRead) {
+  ASSERT_TRUE(quota().execute("insert into b_xml (filename,tree_type) values ('DJ1','clone')"));
+  std::string clone = "<tree tree-type=\"clone\" clone=\"DM1X\"></tree>";
+  ASSERT_TRUE(quota().setXml("b_xml", "DJ1", clone));
+  std::string tree = budget().getXml("b_xml2", "gc");
+  struct Case {
+    const char* method;
+    const char* row;
+    std::string text;
+    bool saved;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"saveXMLys", "gc", "<foo><bar/></foo>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", "<tree><item name=\"1.a\" dm=\"DM1A\"/></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", "<tree><node name=\"1.a\"></node></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc_re", "<tree><node dm=\"DM1A\"></node></tree>", false, "根元素须为 tree"},
+      {"saveXMLys", "gc", nestedTree(10), false, "最多九级"},
+      {"saveXMLys", "gc", nestedTree(100000), false, "最多九级"},
+      {"saveXMLys", "no_such_row", nestedTree(2), false, "没有这个文档"},
+      {"saveXMLde", "DJ1", "<tree><node type=\"input\"></node></tree>", false, "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ1", "<tree tree-type=\"clone\"></tree>", false, "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ1", "<tree tree-type=\"base\"><node type=\"input\"></node></tree>", false,
+       "不是可以计算的定额定义"},
+      {"saveXMLde", "DJ2", clone, false, "没有这个文档"},
+  };
+  for (const Case& c : cases) {
+    auto frames = workArea(page("edit_xml.htm", {{"XML_TEXT", c.text}}, {{"message", {"INPUT", "hidden"}}}));
+    BridgeAnswer answer = call("edit_xml.htm", "SQLTools", c.method, c.row, frames);
+    EXPECT_EQ(answer.result, c.saved) << c.text.substr(0, 80);
+    ASSERT_EQ(answer.ops.size(), 1u);
+    EXPECT_NE(answer.ops[0].text.find(c.message), std::string::npos) << answer.ops[0].text;
+  }
+  EXPECT_EQ(budget().getXml("b_xml2", "gc"), tree);
+  EXPECT_EQ(budget().getXml("b_xml2", "gc_re"), tree);
+  EXPECT_EQ(quota().getXml("b_xml", "DJ1"), clone);
+
+  auto nine = workArea(page("edit_xml.htm", {{"XML_TEXT", nestedTree(9)}}, {{"message", {"INPUT", "hidden"}}}));
+  BridgeAnswer saved = call("edit_xml.htm", "SQLTools", "saveXMLys", "gc_re", nine);
+  EXPECT_TRUE(saved.result);
+  EXPECT_EQ(saved.ops.at(0).text, "保存成功！");
+  EXPECT_EQ(budget().getXml("b_xml2", "gc_re"), nestedTree(9));
+  std::string rate = "<tree tree-type=\"rate\" gcdms=\"DM1\"></tree>";
+  auto definition = workArea(page("edit_xml.htm", {{"XML_TEXT", rate}}, {{"message", {"INPUT", "hidden"}}}));
+  EXPECT_TRUE(call("edit_xml.htm", "SQLTools", "saveXMLde", "DJ1", definition).result);
+  EXPECT_EQ(quota().getXml("b_xml", "DJ1"), rate);
 }
 
 }  // namespace

@@ -98,6 +98,42 @@ TEST(DefinitionDocument, CloneOfSummedWorkloadsKeepsThemApart) {
   EXPECT_EQ(xml.serialise().find("/>"), std::string::npos);
 }
 
+TEST(DefinitionDocument, OnlyDocumentsTheEngineCanReadPassTheCheck) {
+  Definition clone;
+  clone.treeType = kTreeClone;
+  clone.clone = "DM2ABC";
+  Definition rate;
+  rate.treeType = kTreeRate;
+  rate.gcdms = "DM1,DM2";
+  std::string base = DefinitionWriter::buildDocument(fullBase());
+  std::string noRule = base.substr(0, base.find("<node type=\"step\" step=\"2\"")) + "</node></tree>";
+  auto nested = [](int levels) {
+    std::string text = "<tree tree-type=\"rate\">";
+    for (int i = 0; i < levels; ++i) text += "<node>";
+    for (int i = 0; i < levels; ++i) text += "</node>";
+    return text + "</tree>";
+  };
+  struct Case {
+    std::string text;
+    bool readable;
+  };
+  const Case cases[] = {
+      {base, true},
+      {DefinitionWriter::buildDocument(clone), true},
+      {DefinitionWriter::buildDocument(rate), true},
+      {noRule, false},
+      {"<tree tree-type=\"clone\"></tree>", false},
+      {"<tree tree-type=\"other\"></tree>", false},
+      {"<tree></tree>", false},
+      {"<foo tree-type=\"rate\"></foo>", false},
+      {nested(7), true},
+      {nested(8), false},
+      {nested(100000), false},
+      {"not xml", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isReadableDefinition(c.text), c.readable) << c.text.substr(0, 200);
+}
+
 TEST(DefinitionDocument, SumFieldsOfBaseAndRate) {
   EXPECT_EQ(DefinitionWriter::sumFields(fullBase()), "A|B|");
   Definition rate;

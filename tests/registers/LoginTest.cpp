@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/store/StoreFixture.h"
 
 namespace qw::test {
@@ -63,7 +65,7 @@ TEST_F(LoginTest, PasswordsMayHoldTheSeparatorAndQuotes) {
   EXPECT_TRUE(Login(db()).loginCheck("empty"));
 }
 
-TEST_F(LoginTest, UpdateChangesThePasswordAndSucceedsForAMissingUser) {
+TEST_F(LoginTest, UpdateChangesThePasswordAndFailsForAMissingUser) {
   ASSERT_TRUE(add("wang", "old"));
   Login login(db());
   std::string message;
@@ -74,17 +76,35 @@ TEST_F(LoginTest, UpdateChangesThePasswordAndSucceedsForAMissingUser) {
   EXPECT_EQ(message, "用户和密码修改成功！");
   EXPECT_TRUE(login.loginCheck("wang|new"));
   EXPECT_FALSE(login.loginCheck("wang|old"));
-  EXPECT_TRUE(login.update({{"USER3", "nobody"}, {"newPassword3", "x"}, {"Password3", "x"}}, message));
-  EXPECT_EQ(message, "用户和密码修改成功！");
+  EXPECT_FALSE(login.update({{"USER3", "nobody"}, {"newPassword3", "x"}, {"Password3", "x"}}, message));
+  EXPECT_EQ(message, "用户和密码修改失败！");
   EXPECT_EQ(db().getValue("select count(*) from ACL"), "1");
 }
 
-TEST_F(LoginTest, DeleteRemovesTheUser) {
+TEST_F(LoginTest, DeleteRemovesTheUserAndFailsForAMissingOne) {
   ASSERT_TRUE(add("wang", "x"));
   std::string message;
   EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, message));
   EXPECT_EQ(message, "用户和删除修改成功！");
   EXPECT_FALSE(Login(db()).loginCheck("wang|x"));
+  EXPECT_FALSE(Login(db()).del({{"USER4", "wang"}}, message));
+  EXPECT_EQ(message, "用户和删除修改失败！");
+}
+
+// The refusal of an unknown name costs the password hash as well: it takes
+// at least half the time of a wrong password for a known name.
+TEST_F(LoginTest, AnUnknownNameTakesAsLongAsAWrongPassword) {
+  ASSERT_TRUE(add("wang", "x"));
+  Login login(db());
+  auto timed = [&](const std::string& params) {
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(login.loginCheck(params));
+    return std::chrono::steady_clock::now() - started;
+  };
+  timed("nobody|y");  // the stand-in hash is made on first use
+  auto known = timed("wang|y");
+  auto unknown = timed("nobody|y");
+  EXPECT_GT(unknown * 2, known);
 }
 
 TEST_F(LoginTest, UserListShowsNamesWithoutPasswords) {

@@ -5,6 +5,7 @@
 #include "registers/XmlTree.h"
 #include "store/TextTools.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/support/Documents.h"
 
 namespace qw::test {
 namespace {
@@ -198,14 +199,55 @@ TEST_F(XmlTreeTest, MarkupCharactersInNamesAreStoredAndShownAsTyped) {
   EXPECT_EQ(codeOf("1." + name), "DM1" + md5Key("1." + name + "|"));
   XmlTree gc = tree();
   EXPECT_EQ(gc.isLand().target, "gcXml");
-  EXPECT_EQ(gc.isLand().html,
-            "<XML id=\"gcXml\"><tree><node name=\"1.A&amp;B &lt;x> &quot;q&quot; 'z'\" dm=\"" + codeOf("1." + name) +
-                "\"></node></tree></XML>");
+  // The island's content is the document as text, never markup.
+  EXPECT_EQ(gc.isLand().html, "<XML id=\"gcXml\">" +
+                                  htmlEscape("<tree><node name=\"1.A&amp;B &lt;x> &quot;q&quot; 'z'\" dm=\"" +
+                                             codeOf("1." + name) + "\"></node></tree>") +
+                                  "</XML>");
   EXPECT_NE(gc.option2("1|GC").html.find("<option value='A&amp;B &lt;x&gt; &quot;q&quot; &#39;z&#39;'>A&amp;B "
                                          "&lt;x&gt; &quot;q&quot; &#39;z&#39;</option>"),
             std::string::npos);
   ASSERT_TRUE(tree().addItem(codeOf("1." + name), name));
   EXPECT_EQ(codeOf("2." + name), "DM2" + md5Key("1." + name + "|2." + name + "|"));
+}
+
+// A row stored before deep documents were refused cannot crash a route: the
+// tree reads as unreadable and nothing is walked.
+TEST_F(XmlTreeTest, ATreeDeeperThanNineLevelsIsUnreadable) {
+  for (int levels : {10, 100000}) {
+    store("gc", nestedTree(levels));
+    XmlTree gc = tree();
+    EXPECT_FALSE(gc.isLoaded()) << levels;
+    EXPECT_EQ(gc.isLand().html, "");
+    EXPECT_EQ(gc.option("1|gc").html, "");
+    EXPECT_EQ(gc.option2("1|GC").html, "");
+    EXPECT_EQ(gc.optionLeaf("gc").html, "");
+    EXPECT_EQ(gc.optionAllDms("ck").html, "");
+    EXPECT_EQ(gc.optionPoint("DM1X1|gc2").html, "");
+    EXPECT_TRUE(gc.levelMap("1").empty());
+    EXPECT_FALSE(gc.addItem("", "A"));
+    EXPECT_FALSE(gc.deleteItem("DM1X1"));
+  }
+  store("gc", nestedTree(9));
+  XmlTree nine = tree();
+  EXPECT_TRUE(nine.isLoaded());
+  EXPECT_NE(nine.optionAllDms("ck").html.find("<option value='DM9X9'>1.n|2.n|3.n|4.n|5.n|6.n|7.n|8.n|9.n|</option>"),
+            std::string::npos);
+}
+
+TEST(TreeDocument, OnlyTreesThePagesCanShowAreReadable) {
+  const std::pair<std::string, bool> cases[] = {
+      {kTwoLevels, true},
+      {"<tree></tree>", true},
+      {nestedTree(9), true},
+      {nestedTree(10), false},
+      {"<foo><bar/></foo>", false},
+      {"<tree><bar name=\"1.a\" dm=\"DM1A\"/></tree>", false},
+      {"<tree><node name=\"1.a\"/></tree>", false},
+      {"<tree><node dm=\"DM1A\"/></tree>", false},
+      {"<tree><node name=\"1.a\" dm=\"DM1A\">", false},
+  };
+  for (const auto& [text, readable] : cases) EXPECT_EQ(isTreeDocument(text), readable) << text.substr(0, 80);
 }
 
 TEST_F(XmlTreeTest, UsedLevelNamesComeFromFeeItems) {

@@ -130,10 +130,17 @@ TEST(Decimal, ArithmeticIsExactWhereDecimalsAreExact) {
       {"100000000000000000000000", '/', "3", "33333333333333333333333.333333333333"},
       {"0.000000000001", '/', "3", "0"},
       {"0.000000000002", '/', "3", "0.000000000001"},
+      // Whole-step division: truncated toward zero, exact at any size.
+      {"7", 'q', "2", "3"},
+      {"-7", 'q', "2", "-3"},
+      {"7", 'q', "-2", "-3"},
+      {"99999999999999999999999", 'q', "3", "33333333333333333333333"},
+      {"99999999999999999999998", 'q', "99999999999999999999999", "0"},
   };
   for (const auto& c : cases) {
     Decimal a = d(c.a), b = d(c.b);
-    Decimal r = c.op == '+' ? a + b : c.op == '-' ? a - b : c.op == '*' ? a * b : a / b;
+    Decimal r = c.op == '+' ? a + b : c.op == '-' ? a - b : c.op == '*' ? a * b : c.op == '/' ? a / b
+                                                                                  : a.truncatedQuotient(b);
     EXPECT_TRUE(r.ok()) << c.a << c.op << c.b;
     EXPECT_EQ(r.text(), c.result) << c.a << c.op << c.b;
   }
@@ -152,6 +159,8 @@ TEST(Decimal, DivisionByZeroAndOverflowAreErrorsThatPropagate) {
   const std::vector<Case> cases = {
       {d("1") / Decimal(), DecimalError::DivisionByZero},
       {Decimal() / Decimal(), DecimalError::DivisionByZero},
+      {d("5").truncatedQuotient(Decimal()), DecimalError::DivisionByZero},
+      {big.truncatedQuotient(d("0.1")), DecimalError::Overflow},
       {big + d("1"), DecimalError::Overflow},
       {-big - d("1"), DecimalError::Overflow},
       {big * d("1.000001"), DecimalError::Overflow},
@@ -196,6 +205,9 @@ TEST(Decimal, ReadsNumericScaledIntegersExactly) {
       {15, 13, "0.000000000002"},
       {-15, 13, "-0.000000000002"},
       {INT64_MAX, 18, "9.223372036855"},
+      {INT64_MAX, 31, "0.000000000001"},
+      {INT64_MIN, 31, "-0.000000000001"},
+      {INT64_MAX, 32, "0"},
       {0, 0, "0"},
   };
   for (const auto& c : cases)

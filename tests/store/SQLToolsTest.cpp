@@ -156,8 +156,12 @@ TEST_F(SQLToolsTest, XmlIsStoredScrambledAndReadBackWhole) {
   EXPECT_EQ(db().getXml("b_xml2", quoted), "<tree>甲</tree>");
   EXPECT_EQ(db().getXml("b_xml2", "gc"), large) << "only the named row changes";
 
-  EXPECT_TRUE(db().setXml("b_xml2", "no such row", "<tree/>")) << "updating no row succeeds";
+  EXPECT_FALSE(db().setXml("b_xml2", "no such row", "<tree/>")) << "a document for no row is not stored";
   EXPECT_EQ(db().getXml("b_xml2", "no such row"), "");
+  EXPECT_FALSE(db().executeBatch({"insert into t_values (pos) values (7)"},
+                                 {{"b_xml2", "gc", "<tree>new</tree>"}, {"b_xml2", "no such row", "<tree/>"}}));
+  EXPECT_EQ(db().getXml("b_xml2", "gc"), large) << "nothing of the change is stored";
+  EXPECT_EQ(db().getValue("select count(*) from t_values where pos=7"), "0");
   EXPECT_FALSE(db().setXml("b_xml2 where 1=1 --", "gc", "<x/>"));
   EXPECT_EQ(db().getXml("b_xml2 where 1=1 --", "gc"), "");
   EXPECT_FALSE(db().setXml("no_such_table", "gc", "<x/>"));
