@@ -36,7 +36,8 @@ class AutoCount {
   // revisions of the code, in one transaction followed by one recomputation
   // of the rate fees. All or nothing: when a row is refused nothing is
   // stored, the result is false and the message names each refused row with
-  // its reason. On success the message is that of the last row.
+  // its reason, one line each (plain text: the page escapes it). On success
+  // the message is that of the last row.
   bool insertPL(const std::string& jsp, const std::string& code, const std::string& yslb, const std::string& ysmc,
                 const std::string& ysnf, const FieldMap& form, std::string& message);
   // As insertPL, replacing every stored revision of the code: the removals

@@ -138,11 +138,11 @@ bool AutoCount::storeBatch(const std::string& jsp, const ItemKey& line, const Fi
       ++revision;
       continue;
     }
-    refused.push_back("第 " + r + " 行" + (shown.empty() ? "" : "（" + htmlEscape(shown) + "）") + "：" + rowMessage);
+    refused.push_back("第 " + r + " 行" + (shown.empty() ? "" : "（" + shown + "）") + "：" + rowMessage);
   }
   if (!refused.empty()) {
     message = kRowsRefused;
-    for (const std::string& reason : refused) message += "<br>" + reason;
+    for (const std::string& reason : refused) message += "\n" + reason;
     return false;
   }
   if (std::optional<std::string> update = fees_.registerUpdate(line)) keepLastOf(statements, *update);

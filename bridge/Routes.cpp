@@ -79,6 +79,7 @@ const RouteTable& routeTable() {
     addQuotaRoutes(built);
     addRegisterRoutes(built);
     addBudgetRoutes(built);
+    addBatchRoutes(built);
     return built;
   }();
   return table;

@@ -136,5 +136,6 @@ void addShellRoutes(RouteTable& table);
 void addQuotaRoutes(RouteTable& table);
 void addRegisterRoutes(RouteTable& table);
 void addBudgetRoutes(RouteTable& table);
+void addBatchRoutes(RouteTable& table);
 
 }  // namespace qw

@@ -168,13 +168,10 @@ TEST_F(AutoCountTest, ARefusedRowStoresNothingAndIsNamedInTheMessage) {
   FieldMap form = grid({{"木", "10", "100", "2"}, {"木", "20", "0", "3"}, {"石", "10", "abc", "1"}, {"石", "10", "5", "1"}});
   EXPECT_FALSE(insert(form, message));
   EXPECT_TRUE(stored().empty());
-  EXPECT_NE(message.find("第 2 行（木 20）：零费用 !"), std::string::npos) << message;
-  EXPECT_NE(message.find("第 3 行（石 10）：零费用 !"), std::string::npos) << message;
-  EXPECT_EQ(message.find("第 1 行"), std::string::npos);
-  EXPECT_EQ(message.find("第 4 行"), std::string::npos);
+  EXPECT_EQ(message, "以下各行未能保存，整批都没有保存：\n第 2 行（木 20）：零费用 !\n第 3 行（石 10）：零费用 !");
 }
 
-TEST_F(AutoCountTest, HostileValuesReachSqlAndTheMessageOnlyQuotedAndEscaped) {
+TEST_F(AutoCountTest, HostileValuesReachSqlOnlyQuoted) {
   std::string message;
   std::string hostile = "木' or '1'='1";
   ASSERT_TRUE(insert(grid({{hostile, "10", "100", "1"}}), message)) << message;
@@ -182,8 +179,6 @@ TEST_F(AutoCountTest, HostileValuesReachSqlAndTheMessageOnlyQuotedAndEscaped) {
   ASSERT_EQ(items.size(), 1u);
   // No quota row has that 材质: no quota number, and the value stored as typed.
   EXPECT_EQ(items[0], "1|100.000000|||材质=" + hostile + ",面积=10|单价=100,数量=1||");
-  EXPECT_FALSE(insert(grid({{"<img src=x>", "10", "0", "1"}}), message));
-  EXPECT_NE(message.find("&lt;img src=x&gt;"), std::string::npos) << message;
 }
 
 TEST_F(AutoCountTest, AnEmptyOrBrokenGridStoresNothing) {
