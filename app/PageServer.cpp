@@ -330,9 +330,14 @@ void PageServer::serveCapture(const httplib::Request& request, httplib::Response
   response.set_content(captured ? "{\"result\":true}" : "{\"result\":false}", kJson);
 }
 
-// The listening socket closes now; this answer still goes out on its own
-// connection before the server's workers are joined and the run ends.
+// 退出 ends the login at once; the listening socket closes now, and this
+// answer still goes out on its own connection before the server's workers are
+// joined and the run ends.
 void PageServer::serveCloseWindow(httplib::Response& response) {
+  {
+    std::lock_guard<std::mutex> lock(viewLock_);
+    bridge_.logout();
+  }
   response.set_header("Connection", "close");
   response.set_content("{\"result\":true}", kJson);
   server_->stop();

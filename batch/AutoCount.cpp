@@ -83,8 +83,8 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
   TextMap fees = budget_.getMap("select gcdm,sum(ys_fy) from B_YS_FYB" + where);
   TextMap quantities = budget_.getMap("select gcdm,sum(ys_gzl) from B_YS_GZLB" + where);
 
-  std::string query = "&ysmc=" + percentEncode(budgetName) + "&yslb=" + percentEncode(category) +
-                      "&ysnf=" + percentEncode(year) + "&jsp=";
+  std::string query = "&ysmc=" + urlEncode(budgetName) + "&yslb=" + urlEncode(category) +
+                      "&ysnf=" + urlEncode(year) + "&jsp=";
   std::string html =
       "<div id=treeDiv><div id=child style='overflow: auto; width:98%'>"
       "<table border='1' cellpadding='0' cellspacing='0' width=100% bordercolordark='#ffffff' bordercolor='#909090'>\n";
@@ -96,7 +96,7 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
     std::string page = valueOf(menuTypes, key) == "multi" ? "multiRow_insert.htm"
                        : treeType == "input"              ? "auto_insert3.htm"
                                                           : "auto_insert.htm";
-    std::string link = "<a href='" + page + "?leaf=" + percentEncode(item.code) + query + item.kind;
+    std::string link = "<a href='" + page + "?leaf=" + urlEncode(item.code) + query + item.kind;
     std::string amount = item.kind == kFeeKind ? format2Text(valueOf(fees, item.code))
                                                : format4Text(valueOf(quantities, item.code));
     html += autoListRow(++line, link, item, amount);

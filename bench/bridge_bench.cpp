@@ -16,6 +16,7 @@
 
 #include "app/PageServer.h"
 #include "bridge/BeanBridge.h"
+#include "registers/Login.h"
 #include "store/Renderers.h"
 #include "store/Schema.h"
 
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
       budget.execute(std::string("insert into b_lb3 values('") + entry + "')");
     }
     qw::BeanBridge bridge(quota, budget, dir);
+    // The beans answer only after a login.
+    std::string message;
+    qw::Login(budget).insert({{"newUserName", "bench"}, {"newPassword", "pw"}, {"Password", "pw"}}, message);
+    if (!bridge.userBeans({"", "Login", "loginCheck", "bench|pw"}, qw::PageDocument()).result) {
+      std::fprintf(stderr, "cannot log in: %s\n", message.c_str());
+      return 1;
+    }
     qw::PageServer server(bridge, kToken);
     if (!server.bind(0)) return 1;
     std::thread serving([&] { server.run(); });

@@ -4,6 +4,16 @@
 
 namespace qw {
 
+namespace {
+
+// What the login page may ask before anyone has logged in.
+bool isLoginPageCall(const BeanCall& call) {
+  return call.bean == "Login" &&
+         (call.method == "loginCheck" || call.method == "firstUser" || call.method == "hasUsers");
+}
+
+}  // namespace
+
 BeanBridge::BeanBridge(SQLTools& quota, SQLTools& budget, std::string workingDirectory) {
   state_.quota = &quota;
   state_.budget = &budget;
@@ -12,6 +22,10 @@ BeanBridge::BeanBridge(SQLTools& quota, SQLTools& budget, std::string workingDir
 
 BridgeAnswer BeanBridge::userBeans(const BeanCall& call, PageDocument document) {
   BridgeAnswer answer;
+  if (!loggedIn() && !isLoginPageCall(call)) {
+    answer.loginRequired = true;
+    return answer;
+  }
   const RouteHandler* handler = routeTable().find(call.bean, call.method);
   if (!handler) return answer;
   RouteContext context(state_, call, document);
@@ -22,6 +36,7 @@ BridgeAnswer BeanBridge::userBeans(const BeanCall& call, PageDocument document) 
 }
 
 bool BeanBridge::capture(const std::string& postData, const PageDocument& document) {
+  if (!loggedIn()) return false;
   std::size_t start = postData.find("title=");
   if (start == std::string::npos) return false;
   start += 6;

@@ -14,6 +14,9 @@ struct BridgeAnswer {
   bool result = false;
   std::vector<PageOp> ops;
   std::string open;  // an address to show in a new window, or empty
+  // The call was refused because nobody has logged in during this run: the
+  // page set goes back to the login page.
+  bool loginRequired = false;
 };
 
 // The bean bridge of the page view: routes userBeans calls to their beans and
@@ -25,12 +28,20 @@ class BeanBridge {
   virtual ~BeanBridge() = default;
 
   // Runs one call against the frames the page showed; unknown bean or method
-  // gives false and changes nothing.
+  // gives false and changes nothing. Until a user has logged in during this
+  // run only the login page's calls are answered (Login.loginCheck,
+  // Login.firstUser, Login.hasUsers); any other call gives false, changes
+  // nothing and asks for the login page.
   BridgeAnswer userBeans(const BeanCall& call, PageDocument document);
 
   // Form capture before a form is posted: when the posted text holds
   // "title=", the current form becomes the form of the page of that title.
+  // Nothing is captured before a login.
   bool capture(const std::string& postData, const PageDocument& document);
+
+  bool loggedIn() const { return !state_.loggedInUser.empty(); }
+  // Ends the run's login (退出); the next calls need a login again.
+  void logout() { state_.loggedInUser.clear(); }
 
   FieldMap& formFields() { return state_.formFields; }
   FieldMap& sessionFields() { return state_.sessionFields; }

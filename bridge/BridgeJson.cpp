@@ -123,6 +123,7 @@ std::string answerJson(const BridgeAnswer& answer) {
   }
   json out = {{"result", answer.result}, {"ops", std::move(ops)}};
   if (!answer.open.empty()) out["open"] = answer.open;
+  if (answer.loginRequired) out["login"] = true;
   return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -15,7 +15,8 @@ namespace qw {
 bool parseBridgeRequest(const std::string& body, BeanCall& call, PageDocument& document);
 // {"postData","frames":[...]}
 bool parseCaptureRequest(const std::string& body, std::string& postData, PageDocument& document);
-// {"result", "ops":[{"path","op","id","text"}], "open" only when set}
+// {"result", "ops":[{"path","op","id","text"}], "open" only when set,
+//  "login": true only when the call waits for a login}
 std::string answerJson(const BridgeAnswer& answer);
 
 }  // namespace qw

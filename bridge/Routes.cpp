@@ -22,7 +22,7 @@ void loadQueryFields(FieldMap& formFields, const std::string& params) {
   for (const std::string& piece : split(params.substr(1), '&')) {
     std::size_t equals = piece.find('=');
     if (equals == std::string::npos || equals == 0) continue;
-    formFields[percentDecode(piece.substr(0, equals))] = percentDecode(piece.substr(equals + 1));
+    formFields[urlDecode(piece.substr(0, equals))] = urlDecode(piece.substr(equals + 1));
   }
 }
 

@@ -55,12 +55,15 @@ struct BridgeState {
   FieldMap formFields;     // the current form
   FieldMap sessionFields;  // the session store
   std::string workingDirectory;
+  // The user who logged in during this run; empty until a login succeeds and
+  // again after the run's login has ended.
+  std::string loggedInUser;
 };
 
 // Fills the current form from a query string "?a=1&b=2". Names and values
-// are percent-decoded after the split, so an encoded "&" or "=" stays in its
-// value. Pieces without "=", or starting with it, are skipped; empty params
-// leave the form as it was.
+// are split at "&" and the first "=" first, then their %XX sequences are
+// decoded (links write Chinese text, blanks and "&" that way). Pieces without
+// "=", or starting with it, are skipped; empty params leave the form as it was.
 void loadQueryFields(FieldMap& formFields, const std::string& params);
 
 // Everything one route may use while it handles one call.
@@ -100,6 +103,8 @@ class RouteContext {
   SQLTools& quota() { return *state_.quota; }
   SQLTools& budget() { return *state_.budget; }
   const std::string& workingDirectory() const { return state_.workingDirectory; }
+  const std::string& loggedInUser() const { return state_.loggedInUser; }
+  void logIn(const std::string& user) { state_.loggedInUser = user; }
 
  private:
   BridgeState& state_;

@@ -19,6 +19,21 @@ const char* const kPasswordPage = "passwd.htm";
 // the page, so only those five names are ever built.
 bool categoryList(const std::string& params) { return params.size() == 1 && params[0] >= '1' && params[0] <= '5'; }
 
+const char* const kCategoryCaptions[] = {"类别一", "类别二", "类别三", "类别四", "材料类别"};
+
+// Why a new entry cannot join category list n, or empty when it can. Entries
+// are named without blanks around them (the database would take "住宅 " for
+// "住宅"), hold no "|" (a register row travels to its page as one text split
+// at "|") and stand in their list once.
+std::string categoryRefusal(SQLTools& budget, const std::string& n, const std::string& entry) {
+  std::string caption = kCategoryCaptions[n[0] - '1'];
+  if (entry.empty()) return "请输入" + caption + "名称！";
+  if (entry.find('|') != std::string::npos) return caption + "名称中不能含有“|”，请重新输入...";
+  if (toNumber(budget.getValue("select count(*) from b_lb" + n + " where lb=" + sqlQuote(entry))) > 0)
+    return "“" + entry + "”已经在列表中！";
+  return "";
+}
+
 void addLoginRoutes(RouteTable& table) {
   auto changeRoute = [](bool (Login::*operation)(const FieldMap&, std::string&)) {
     return [operation](RouteContext& call) {
@@ -30,7 +45,16 @@ void addLoginRoutes(RouteTable& table) {
     };
   };
   table.bean("Login", {
-      {"loginCheck", [](RouteContext& call) { return Login(call.budget()).loginCheck(call.params()); }},
+      // A successful check is the run's login; a failed one leaves it as it was.
+      {"loginCheck",
+       [](RouteContext& call) {
+         if (!Login(call.budget()).loginCheck(call.params())) return false;
+         call.logIn(Login::loginName(call.params()));
+         return true;
+       }},
+      // Pages without bean calls of their own ask this on load: before a login
+      // the bridge refuses it and the page set goes to the login page.
+      {"loggedIn", [](RouteContext&) { return true; }},
       {"option",
        [](RouteContext& call) {
          call.into(kPasswordPage, "userList3", Login(call.budget()).userList());
@@ -40,7 +64,14 @@ void addLoginRoutes(RouteTable& table) {
        }},
       {"insert", changeRoute(&Login::insert)},
       {"update", changeRoute(&Login::update)},
-      {"del", changeRoute(&Login::del)},
+      {"del",
+       [](RouteContext& call) {
+         FieldMap form = call.readForm(kPasswordPage);
+         std::string message;
+         bool done = Login(call.budget()).del(form, call.loggedInUser(), message);
+         call.field(kPasswordPage, "message", message);
+         return done;
+       }},
       {"hasUsers", [](RouteContext& call) { return Login(call.budget()).hasUsers(); }},
       // The login page has no frames: its form travels as the top document.
       {"firstUser",
@@ -71,11 +102,17 @@ void addCategoryRoutes(RouteTable& table) {
          call.into(call.page(), "lb" + n + "Div", "<div id='lb" + n + "Div'>" + list + "</div>");
          return false;
        }},
+      // The outcome also goes into the page's hidden field "message".
       {"add",
        [](RouteContext& call) {
          call.readForm();
-         if (!categoryList(call.params()) || call.f("LB2").empty()) return false;
-         return call.budget().execute("insert into b_lb" + call.params() + " values('" + sqlEscape(call.f("LB2")) + "')");
+         if (!categoryList(call.params())) return false;
+         std::string entry = trim(call.f("LB2"));
+         std::string refusal = categoryRefusal(call.budget(), call.params(), entry);
+         bool added =
+             refusal.empty() && call.budget().execute("insert into b_lb" + call.params() + " values(" + sqlQuote(entry) + ")");
+         call.field(call.page(), "message", !refusal.empty() ? refusal : added ? "增加成功！" : "增加失败！");
+         return added;
        }},
       {"del",
        [](RouteContext& call) {

@@ -2,6 +2,9 @@
 //
 // window.external offers the three methods page script calls:
 //   userBeans(page, bean, method, params) -> boolean, a synchronous POST /bridge
+//                                             (until a user has logged in, the
+//                                             program answers only the login page;
+//                                             any other call leads there)
 //   closeWindow()                          -> ends the program
 //   help()                                 -> opens the help page in a new window
 // Each bean call carries a snapshot of every frame the program may address (title,
@@ -150,8 +153,13 @@
     else if (op.op === "value" && isTextInput(element)) element.value = op.text;
   }
 
+  // A call refused for want of a login takes the whole window to the login page.
   function applyAnswer(answer) {
     if (!answer) return false;
+    if (answer.login === true) {
+      window.top.location.replace("/index.htm");
+      return false;
+    }
     var ops = answer.ops || [];
     for (var i = 0; i < ops.length; i++) applyOp(ops[i]);
     if (answer.open) window.open(answer.open);

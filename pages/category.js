@@ -24,8 +24,11 @@ function categoryPage(listNumber, caption) {
     return false;
   }
 
+  // Entries are named without blanks around them; the program refuses an entry
+  // holding "|" or already listed and says why in the hidden field "message".
   function addItem() {
     var entry = document.form2.LB2;
+    entry.value = entry.value.trim();
     if (entry.value == "") {
       showMessage(false, "请输入" + caption + "名称！");
       return;
@@ -34,8 +37,10 @@ function categoryPage(listNumber, caption) {
       showMessage(false, "“" + escapeHtml(entry.value) + "”已经在列表中！");
       return;
     }
+    var message = document.form2.message;
+    message.value = "";
     var tag = external.userBeans("", "LB", "add", listNumber);
-    showMessage(tag, tag ? "增加成功！" : "增加失败！");
+    showMessage(tag, message.value ? escapeHtml(message.value) : tag ? "增加成功！" : "增加失败！");
     if (tag) entry.value = "";
     refreshList();
   }
@@ -54,6 +59,7 @@ function categoryPage(listNumber, caption) {
   function pageMarkup() {
     return '<h1 class="heading">' + caption + '维护</h1>' +
       '<form name="form2" id="form2" onsubmit="return false">' +
+      '<input type="hidden" name="message" id="message">' +
       '<div class="columns">' +
       '<fieldset class="panel side"><legend>' + caption + '列表</legend>' +
       '<div id="divLB" class="listBox"><select size="16" name="LB" id="LB"></select></div>' +

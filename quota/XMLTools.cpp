@@ -133,6 +133,11 @@ std::string XMLTools::treePath(const std::string& code) const {
 
 std::string XMLTools::withoutLevel(const std::string& name) { return name.size() >= 2 ? name.substr(2) : ""; }
 
+bool XMLTools::isItemCode(const std::string& text) {
+  if (text.size() != 19 || text.compare(0, 2, "DM") != 0 || text[2] < '0' || text[2] > '9') return false;
+  return text.find_first_not_of("0123456789ABCDEF", 3) == std::string::npos;
+}
+
 std::string XMLTools::itemName(const std::string& code, bool dropLevel) const {
   XmlNode item = findItem(code);
   if (!item) return "";

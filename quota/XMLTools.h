@@ -60,6 +60,9 @@ class XMLTools {
   // item has the code.
   std::string itemName(const std::string& code, bool withoutLevel) const;
   static std::string withoutLevel(const std::string& name);
+  // True for text of a code's shape: "DM", a level digit and 16 upper-case
+  // hexadecimal digits.
+  static bool isItemCode(const std::string& text);
   // Every item in document order, down to kDeepestTreeLevel levels; leaves
   // are items without element children.
   void forEachItem(const std::function<void(XmlNode)>& visit) const;

@@ -20,17 +20,23 @@ class DJJC {
   // without touching the database.
   bool isLoaded() const { return loaded_; }
 
-  // Saves the register page's form; the row named in "LIST" is replaced.
+  // Saves the register page's form; the row named in "LIST" is replaced. The
+  // name is taken without blanks around it and may not hold "|". "JFDW3" and
+  // "YFDW3" name the unit by its code in the unit tree (or by its name); the
+  // row stores the names of the unit and of its ancestors.
   bool save(const FieldMap& submitted, std::string& message);
   bool del(const FieldMap& form, std::string& message);
-  // The chosen row as "ysmc|jfdw3|yfdw3|lb1|lb2|lb3|lb4"; seven "*" when absent.
+  // The chosen row as "ysmc|jfdw3|yfdw3|lb1|lb2|lb3|lb4"; seven "*" when
+  // absent. The units are given as their codes in the trees, as the register
+  // page's selects submit them; a unit the tree no longer has by its name.
   std::string search(const FieldMap& form);
-  // The rows matching the query page's choices as a grid.
+  // The rows matching the query page's choices as a grid; a unit chosen by its
+  // code matches its name and its ancestors' names.
   std::string select(const FieldMap& form);
 
  private:
   bool budgetExists(const std::string& year, const std::string& name);
-  void fillUpperLevels(FieldMap& form, const XMLTools& tree, const std::string& prefix) const;
+  bool fillUnitLevels(FieldMap& form, const XMLTools& tree, const std::string& prefix) const;
 
   SQLTools& budget_;
   XMLTools clientUnits_;

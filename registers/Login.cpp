@@ -22,6 +22,7 @@ const char* const kExists = "这个用户名系统已经存在，请更换用户
 const char* const kMismatch = "新密码和确认密码不相同，请重新输入...";
 const char* const kEmptyName = "用户名不能为空，请输入用户名...";
 const char* const kHasUsers = "系统已有用户，请用已有用户登录...";
+const char* const kLoggedInUser = "不能删除当前登录的用户，请用其他用户登录后再删除...";
 
 bool fromHex(const std::string& hex, std::vector<unsigned char>& bytes) {
   if (hex.empty() || hex.size() % 2 != 0) return false;
@@ -70,13 +71,16 @@ bool Login::verifyPassword(const std::string& password, const std::string& store
   return CRYPTO_memcmp(hash.data(), expected.data(), hash.size()) == 0;
 }
 
+std::string Login::loginName(const std::string& params) { return trim(params.substr(0, params.find('|'))); }
+
 // A name that is not in ACL costs the same hash as one that is, so the time
 // a refusal takes does not tell whether the name exists.
 bool Login::loginCheck(const std::string& params) {
   static const std::string unknownUser = hashPassword("");
   std::size_t bar = params.find('|');
-  std::string name = params.substr(0, bar);
+  std::string name = loginName(params);
   std::string password = bar == std::string::npos ? "" : params.substr(bar + 1);
+  if (name.empty()) return false;
   std::string stored = budget_.getValue("select password from ACL where username='" + sqlEscape(name) + "'");
   bool verified = verifyPassword(password, stored.empty() ? unknownUser : stored);
   return !stored.empty() && verified;
@@ -101,7 +105,7 @@ bool Login::addUser(const std::string& name, const std::string& password, std::s
 }
 
 bool Login::insert(const FieldMap& form, std::string& message) {
-  std::string name = valueOf(form, "newUserName");
+  std::string name = trim(valueOf(form, "newUserName"));
   if (name.empty()) {
     message = kEmptyName;
     return false;
@@ -130,9 +134,14 @@ bool Login::update(const FieldMap& form, std::string& message) {
   return changed;
 }
 
-bool Login::del(const FieldMap& form, std::string& message) {
-  bool deleted = userExists(budget_, valueOf(form, "USER4")) &&
-                 budget_.execute("delete from ACL where username='" + sqlEscape(valueOf(form, "USER4")) + "'");
+bool Login::del(const FieldMap& form, const std::string& loggedInUser, std::string& message) {
+  std::string user = valueOf(form, "USER4");
+  if (!loggedInUser.empty() && trim(user) == loggedInUser) {
+    message = kLoggedInUser;
+    return false;
+  }
+  bool deleted = userExists(budget_, user) &&
+                 budget_.execute("delete from ACL where username='" + sqlEscape(user) + "'");
   message = deleted ? "用户和删除修改成功！" : "用户和删除修改失败！";
   return deleted;
 }

@@ -19,6 +19,9 @@ namespace qw {
 //   hasUsers  -> true when ACL holds at least one user;
 //   firstUser -> creates the first user from newUserName, newPassword and
 //                Password while ACL is empty; message into hidden "message".
+// A successful loginCheck is the run's login: until then the bridge answers
+// only loginCheck, firstUser and hasUsers, and the user logged in cannot be
+// deleted. The route loggedIn answers true once there is a login.
 class Login {
  public:
   explicit Login(SQLTools& budget) : budget_(budget) {}
@@ -26,11 +29,15 @@ class Login {
 
   // params: user name, "|", password (the password is all text after the first "|").
   bool loginCheck(const std::string& params);
+  // The user name of loginCheck's params, without blanks around it.
+  static std::string loginName(const std::string& params);
   // The change-password list (select USER3): one option per user, no password shown.
   std::string userList();
+  // The new name is taken without blanks around it; empty after that is refused.
   bool insert(const FieldMap& form, std::string& message);
   bool update(const FieldMap& form, std::string& message);
-  bool del(const FieldMap& form, std::string& message);
+  // Refuses to delete loggedInUser, the account the run is logged in with.
+  bool del(const FieldMap& form, const std::string& loggedInUser, std::string& message);
 
   bool hasUsers();
   bool firstUser(const FieldMap& form, std::string& message);

@@ -57,14 +57,55 @@ XmlTree::XmlTree(std::string listName, SQLTools& budget)
   if (loaded_) tree_ = xml_.root("tree");
 }
 
-std::map<std::string, std::string> XmlTree::levelMap(const std::string& level) const {
-  std::map<std::string, std::string> names;
-  if (!loaded_ || level.empty()) return names;
+std::map<std::string, XmlNode> XmlTree::levelItems(const std::string& level) const {
+  std::map<std::string, XmlNode> items;
+  if (!loaded_ || level.empty()) return items;
   collectNodes(tree_, [&](XmlNode item) {
     std::string name = XMLTools::getAttr(item, "name");
-    if (!name.empty() && name[0] == level[0]) names[XMLTools::getAttr(item, "dm")] = name;
+    if (!name.empty() && name[0] == level[0]) items[XMLTools::getAttr(item, "dm")] = item;
   });
+  return items;
+}
+
+std::map<std::string, std::string> XmlTree::levelMap(const std::string& level) const {
+  std::map<std::string, std::string> names;
+  for (const auto& [code, item] : levelItems(level)) names[code] = XMLTools::getAttr(item, "name");
   return names;
+}
+
+std::map<std::string, std::string> XmlTree::unitLabels(const std::string& level) const {
+  struct Unit {
+    TextList names;  // from the top item down to the unit, without level prefixes
+    std::size_t shown = 1;
+    std::string label() const {
+      std::string text;
+      for (std::size_t i = names.size() - shown; i < names.size(); ++i) text += (text.empty() ? "" : " / ") + names[i];
+      return text;
+    }
+  };
+  std::map<std::string, Unit> units;
+  for (const auto& [code, item] : levelItems(level)) {
+    Unit& unit = units[code];
+    for (XmlNode at = item; at && std::string(at.name()) == "node"; at = at.parent())
+      unit.names.insert(unit.names.begin(), XMLTools::withoutLevel(XMLTools::getAttr(at, "name")));
+  }
+  // Labels that repeat take one more ancestor each round, until none repeats
+  // or the repeating ones show their whole path.
+  for (bool longer = true; longer;) {
+    longer = false;
+    std::map<std::string, int> uses;
+    for (const auto& entry : units) ++uses[entry.second.label()];
+    for (auto& entry : units) {
+      Unit& unit = entry.second;
+      if (uses[unit.label()] > 1 && unit.shown < unit.names.size()) {
+        ++unit.shown;
+        longer = true;
+      }
+    }
+  }
+  std::map<std::string, std::string> labels;
+  for (const auto& [code, unit] : units) labels[code] = unit.label();
+  return labels;
 }
 
 PageFragment XmlTree::isLand() const {
@@ -94,9 +135,13 @@ PageFragment XmlTree::option2(const std::string& params) const {
   PageFragment out{idPrefix + level + "Div", ""};
   if (!loaded_) return out;
   std::string options;
-  for (const auto& [code, name] : levelMap(level)) {
-    std::string shortName = XMLTools::withoutLevel(name);
-    options += optionTag(shortName, shortName);
+  if (isUnitList()) {
+    for (const auto& [code, label] : unitLabels(level)) options += optionTag(code, label);
+  } else {
+    for (const auto& [code, name] : levelMap(level)) {
+      std::string shortName = XMLTools::withoutLevel(name);
+      options += optionTag(shortName, shortName);
+    }
   }
   out.html = "<div id=" + htmlEscape(idPrefix + level) + "Div><select size=1 name=" + htmlEscape(namePrefix + level) +
              "><option></option>" + options + "</select></div>";

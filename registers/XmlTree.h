@@ -31,7 +31,9 @@ class XmlTree {
   PageFragment isLand() const;
   // params "L|P": the level-L select named P + L whose change loads level L + 1.
   PageFragment option(const std::string& params) const;
-  // gc, zt: params "L|P"; jfdw, yfdw: params "L"; options submit names.
+  // gc, zt: params "L|P", options submit names. jfdw, yfdw: params "L",
+  // options submit unit codes (units of equal names stay apart) and show
+  // unitLabels.
   PageFragment option2(const std::string& params) const;
   // The level-N names already used in fee items.
   PageFragment option3(const std::string& params) const;
@@ -51,9 +53,14 @@ class XmlTree {
 
   // Code → name of every item whose name begins with the level digit, in code order.
   std::map<std::string, std::string> levelMap(const std::string& level) const;
+  // Code → option text of every item of the level: its name without level
+  // prefix, preceded by as many of its ancestors' names as it takes to tell it
+  // from another item of the level with the same name ("上海分公司 / 工程部").
+  std::map<std::string, std::string> unitLabels(const std::string& level) const;
 
  private:
   bool storeChange();
+  std::map<std::string, XmlNode> levelItems(const std::string& level) const;
   std::string undoRow() const { return listName_ + "_re"; }
   bool isUnitList() const { return listName_ == "jfdw" || listName_ == "yfdw"; }
 

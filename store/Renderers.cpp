@@ -103,13 +103,17 @@ std::string fromPart(const std::string& sql) {
   return std::regex_search(sql, found, word) ? sql.substr(found.position(0)) : std::string();
 }
 
+// A value of a link's query string: percent-encoded, so that blanks, "&" and
+// Chinese text reach the next page as one value, then escaped for the markup.
+std::string queryValue(const std::string& value) { return htmlEscape(urlEncode(value)); }
+
 // The action links of a leaf block, chosen by the leaf's tree type and the
 // menu type of its definition. Link values are percent-encoded, so a budget
 // name with "&", "=" or "#" reaches the item page whole.
 std::string leafActions(const ItemListRequest& request, const std::string& code, const std::string& treeType) {
   std::string target = "' target='main'>";
-  std::string query = "?ysmc=" + percentEncode(request.ysmc) + "&leaf=" + percentEncode(code) +
-                      "&yslb=" + percentEncode(request.yslb) + target;
+  std::string query = "?ysmc=" + queryValue(request.ysmc) + "&leaf=" + queryValue(code) +
+                      "&yslb=" + queryValue(request.yslb) + target;
   std::string prefix = htmlEscape(request.prefix);
   auto editLinks = [&](const char* insertPage, const char* updatePage) {
     return "<a href='" + prefix + insertPage + query + "增加\n" + "<a href='" + prefix + updatePage + query +
@@ -121,8 +125,8 @@ std::string leafActions(const ItemListRequest& request, const std::string& code,
   std::string menuType = valueOf(request.menuTypes, code);
   if (menuType.empty()) menuType = valueOf(request.menuTypes, toUpper(code));
   if (menuType == "multi")
-    return "<a href='multiRow_insert2.htm?ysmc=" + percentEncode(request.ysmc) + "&leaf=" + percentEncode(code) +
-           "&jsp=" + prefix + target + "批量修改\n";
+    return "<a href='multiRow_insert2.htm?ysmc=" + queryValue(request.ysmc) + "&leaf=" + queryValue(code) +
+           "&jsp=" + queryValue(request.prefix) + target + "批量修改\n";
   return editLinks("_insert.htm", "_update.htm");
 }
 
@@ -403,9 +407,9 @@ std::string Renderers::getItemList(const ItemListRequest& request) {
       std::string ln = std::to_string(line);
       html += std::string("<tr  bgcolor='") + (r % 2 ? "white" : "#f5f5f5") + "' id='tdt' ln='" + ln + "'><td ln='" +
               ln + "' width='50' height='25' align='center' nowrap>" + std::to_string(r) + "&nbsp;<a target=main href='" +
-              htmlEscape(request.prefix) + "_mx.htm?ysnf=" + percentEncode(valueAt(key, 0)) +
-              "&yslb=" + percentEncode(valueAt(key, 1)) + "&ysmc=" + percentEncode(valueAt(key, 2)) +
-              "&gcdm=" + percentEncode(valueAt(key, 3)) + "&yscs=" + percentEncode(valueAt(key, 4)) + "'>明细\n</td>";
+              htmlEscape(request.prefix) + "_mx.htm?ysnf=" + queryValue(valueAt(key, 0)) +
+              "&yslb=" + queryValue(valueAt(key, 1)) + "&ysmc=" + queryValue(valueAt(key, 2)) +
+              "&gcdm=" + queryValue(valueAt(key, 3)) + "&yscs=" + queryValue(valueAt(key, 4)) + "'>明细\n</td>";
       for (std::size_t c = 0; c < columns.size(); ++c) {
         std::string raw = valueAt(items[r], c);
         bool number = columns[c].kind == "num" && !raw.empty();

@@ -126,11 +126,38 @@ std::string unscrambleText(const std::string& text, std::uint16_t key) {
   return out;
 }
 
+namespace {
+
+// The blanks trim removes: ASCII spaces and line breaks, and the no-break and
+// ideographic (full-width) spaces an input method types.
+const char* const kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE3\x80\x80"};
+
+// The length of the blank that starts at `at`, or ends just before `at` when
+// `before` is set; 0 when there is none.
+std::size_t blankLength(const std::string& text, std::size_t at, bool before) {
+  for (const char* blank : kBlanks) {
+    std::size_t size = std::char_traits<char>::length(blank);
+    if (before ? at < size : text.size() - at < size) continue;
+    if (text.compare(before ? at - size : at, size, blank) == 0) return size;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string trim(const std::string& text) {
-  std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  std::size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
+  std::size_t begin = 0, end = text.size();
+  while (begin < end) {
+    std::size_t blank = blankLength(text, begin, false);
+    if (blank == 0) break;
+    begin += blank;
+  }
+  while (end > begin) {
+    std::size_t blank = blankLength(text, end, true);
+    if (blank == 0) break;
+    end -= blank;
+  }
+  return text.substr(begin, end - begin);
 }
 
 std::string toUpper(const std::string& text) {
@@ -260,6 +287,74 @@ std::string htmlEscape(const std::string& value) {
     }
   }
   return out;
+}
+
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '~';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+bool isUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t size = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (size == 0 || at + size > text.size()) return false;
+    std::uint32_t code = size == 1 ? lead : lead & (0xFF >> (size + 1));
+    for (std::size_t i = 1; i < size; ++i) {
+      unsigned char next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    at += size;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string urlEncode(const std::string& value) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : value) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (isUnreserved(byte)) {
+      out += c;
+    } else {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string urlDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '%') {
+      out += text[at];
+      continue;
+    }
+    int high = at + 2 < text.size() ? hexValue(text[at + 1]) : -1;
+    int low = high >= 0 ? hexValue(text[at + 2]) : -1;
+    if (low < 0) return text;
+    out += static_cast<char>(high * 16 + low);
+    at += 2;
+  }
+  return isUtf8(out) ? out : text;
 }
 
 }  // namespace qw

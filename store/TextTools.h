@@ -41,6 +41,8 @@ std::string scrambleText(const std::string& text, std::uint16_t key);
 std::string unscrambleText(const std::string& text, std::uint16_t key);
 constexpr std::uint16_t kXmlKey = 6185;
 
+// The text without blanks at either end: spaces, tabs, line breaks, and the
+// no-break and ideographic (full-width) spaces.
 std::string trim(const std::string& text);
 std::string toUpper(const std::string& text);
 bool startsWith(const std::string& text, const std::string& prefix);
@@ -69,6 +71,15 @@ std::string percentEncode(const std::string& value);
 std::string percentDecode(const std::string& value);
 // "<option value='" + value + "'>" + text + "</option>", both escaped.
 std::string optionTag(const std::string& value, const std::string& text);
+
+// A value written into a link's query string: every byte but ASCII letters,
+// digits and "-_.~" as %XX, so "&", "=", "#", blanks and Chinese text travel
+// as one value.
+std::string urlEncode(const std::string& value);
+// A value read from a query string with its %XX sequences decoded as UTF-8;
+// the text as given when a sequence is malformed or the bytes are not UTF-8.
+// "+" stays "+".
+std::string urlDecode(const std::string& text);
 
 // The value of a key of a form or map; empty when the key is missing.
 std::string valueOf(const TextMap& map, const std::string& key);

@@ -3,7 +3,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const http = require("node:http");
-const { startApp, openBrowser, login } = require("../lib/app");
+const { startApp, openBrowser, login, frame } = require("../lib/app");
 
 let app;
 
@@ -59,6 +59,36 @@ test("the token header is accepted, but not from a foreign Host", async () => {
   assert.equal((await request("GET", "/left.htm", { ...header, Host: "evil.example" })).status, 403);
   assert.equal((await request("GET", "/left.htm", { ...header, Host: `evil.example:${app.port}` })).status, 403);
   assert.equal((await request("GET", "/left.htm", { ...header, Host: `localhost:${app.port}` })).status, 200);
+});
+
+// It logs the run in; the tests after it run logged in.
+test("until a user logs in only the login page is answered, and the frame page leads back to it", async () => {
+  const first = await request("GET", `/index.htm?token=${app.token}`);
+  const cookie = (first.headers["set-cookie"] || []).map((line) => line.split(";")[0]).find((pair) => pair.startsWith("quillwork_token="));
+  const headers = { Cookie: cookie, "Content-Type": "application/json" };
+  const callOf = (bean, method, params) => JSON.stringify({ page: "", bean, method, params, frames: [] });
+  for (const [bean, method, params] of [["LB", "option", "1"], ["Login", "option", ""], ["Login", "loggedIn", ""]]) {
+    const answer = JSON.parse((await request("POST", "/bridge", headers, callOf(bean, method, params))).text);
+    assert.deepEqual(answer, { result: false, ops: [], login: true }, `${bean}.${method}`);
+  }
+
+  const browser = await openBrowser();
+  try {
+    await browser.page.goto(app.url);
+    await browser.page.locator("#loginBox").waitFor();
+    await browser.page.goto(`${app.origin}/frame.htm`);
+    await browser.page.waitForURL(/\/index\.htm$/);
+    await browser.page.locator("#loginBox").waitFor();
+
+    await login(browser.page, "admin", "secret");
+    await browser.page.goto(`${app.origin}/frame.htm`);
+    await frame(browser.page, "mid", "head.htm");
+    assert.match(browser.page.url(), /\/frame\.htm$/);
+    const answer = JSON.parse((await request("POST", "/bridge", headers, callOf("Login", "loggedIn", ""))).text);
+    assert.equal(answer.result, true);
+  } finally {
+    await browser.close();
+  }
 });
 
 // A page served from another port of 127.0.0.1 counts as the same site, so the

@@ -166,6 +166,14 @@ test("a refused or broken answer gives false", async () => {
   assert.equal(await page.textContent("#banner"), "x");
 });
 
+test("a call refused for want of a login takes the whole window to the login page", async () => {
+  const { c } = await openFrames();
+  answer = { result: true, ops: [{ path: [0], op: "html", id: "first", text: "changed" }], login: true };
+  assert.equal(await c.evaluate(() => external.userBeans("", "LB", "option", "1")), false);
+  await page.waitForURL(`${ORIGIN}/index.htm`);
+  assert.equal(sent.length, 1);
+});
+
 test("the token of the page address travels as a header", async () => {
   await page.goto(`${ORIGIN}/alone.htm?token=abc123`);
   await page.evaluate(() => external.userBeans("", "Login", "hasUsers", ""));

@@ -83,3 +83,19 @@ test("text with quotes and markup is stored and shown as typed", async () => {
   assert.deepEqual(await press(mid, "#deleteButton"), { type: "msg", text: "删除成功！" });
   assert.deepEqual(await items(mid), []);
 });
+
+test("entries are taken without blanks around them; blank entries, a '|' and repeats are refused", async () => {
+  const mid = await openList("类别一", "lb1.htm");
+  await mid.fill("#LB2", "   ");
+  assert.deepEqual(await press(mid, "#addButton"), { type: "err", text: "请输入类别一名称！" });
+  await mid.fill("#LB2", " 住宅 ");
+  assert.deepEqual(await press(mid, "#addButton"), { type: "msg", text: "增加成功！" });
+  await mid.fill("#LB2", "住宅 ");
+  assert.deepEqual(await press(mid, "#addButton"), { type: "err", text: "“住宅”已经在列表中！" });
+  await mid.fill("#LB2", "a|b");
+  assert.deepEqual(await press(mid, "#addButton"), { type: "err", text: "类别一名称中不能含有“|”，请重新输入..." });
+  assert.deepEqual(await items(mid), ["住宅"]);
+  await mid.selectOption("select[name=LB]", "住宅");
+  assert.deepEqual(await press(mid, "#deleteButton"), { type: "msg", text: "删除成功！" });
+  assert.deepEqual(await items(mid), []);
+});

@@ -52,6 +52,11 @@ async function buildUnits(list, names) {
   return mid;
 }
 
+// The text of the chosen option of a select.
+async function chosenText(mid, name) {
+  return mid.locator(`select[name=${name}]`).evaluate((select) => (select.selectedIndex < 0 ? "" : select.options[select.selectedIndex].text));
+}
+
 async function addCategory(n, name) {
   const mid = await openPage(`lb${n}.htm`, `lb${n}.htm`);
   await mid.fill("#LB2", name);
@@ -160,8 +165,8 @@ test("a budget is registered with its units and categories and found again", asy
   await mid.selectOption("#YSNF", "2016");
   await mid.selectOption("select[name=LIST]", name);
   assert.equal(await mid.inputValue("#YSMC"), name);
-  assert.equal(await mid.inputValue("select[name=JFDW3]"), "甲方工地");
-  assert.equal(await mid.inputValue("select[name=YFDW3]"), "乙方班组");
+  assert.equal(await chosenText(mid, "JFDW3"), "甲方工地");
+  assert.equal(await chosenText(mid, "YFDW3"), "乙方班组");
   assert.equal(await mid.inputValue("select[name=LB1]"), "住宅");
   assert.equal(await mid.inputValue("select[name=LB2]"), "");
   assert.equal(await mid.inputValue("select[name=LB4]"), "翻新");
@@ -189,6 +194,39 @@ test("a budget is registered with its units and categories and found again", asy
   await mid.selectOption("select[name=LIST]", name);
   assert.deepEqual(await press(mid, "#deleteButton"), { type: "msg", text: "删除成功！" });
   assert.deepEqual(await mid.locator("select[name=LIST] option").allTextContents(), [""]);
+});
+
+test("units of equal names are told apart, stored with their own ancestors and found again", async () => {
+  const units = await openPage("jfdw.htm", "jfdw.htm");
+  const added = { type: "msg", text: "增加成功！" };
+  assert.deepEqual(await addItem(units, "", "京沪集团"), added);
+  assert.deepEqual(await addItem(units, "1.京沪集团", "北京分公司"), added);
+  assert.deepEqual(await addItem(units, "2.北京分公司", "工程部"), added);
+  assert.deepEqual(await addItem(units, "1.京沪集团", "上海分公司"), added);
+  assert.deepEqual(await addItem(units, "2.上海分公司", "工程部"), added);
+  assert.deepEqual(await addItem(units, "2.上海分公司", "审计部"), added);
+
+  let mid = await openPage("djjc.htm", "djjc.htm");
+  const texts = await mid.locator("select[name=JFDW3] option").allTextContents();
+  assert.deepEqual(texts.filter((text) => text.includes("工程部")).sort(), ["上海分公司 / 工程部", "北京分公司 / 工程部"].sort());
+  assert.ok(texts.includes("审计部"), "a unit whose name is unique shows the name alone");
+  await mid.selectOption("#YSNF", "2018");
+  await mid.fill("#YSMC", "沪上工程");
+  await mid.selectOption("select[name=JFDW3]", { label: "上海分公司 / 工程部" });
+  assert.deepEqual(await press(mid, "#saveButton"), { type: "msg", text: "保存成功！" });
+
+  mid = await openPage("djjc.htm", "djjc.htm");
+  await mid.selectOption("#YSNF", "2018");
+  await mid.selectOption("select[name=LIST]", "沪上工程");
+  assert.equal(await chosenText(mid, "JFDW3"), "上海分公司 / 工程部");
+
+  const query = await openPage("djjc_select.htm", "djjc_select.htm");
+  await query.selectOption("#YSNF", "2018");
+  await query.selectOption("select[name=JFDW2]", { label: "上海分公司" });
+  await query.click("#queryButton");
+  const result = await frame(browser.page, "mid", "djjc_select2.htm");
+  const cells = (await result.locator("#main tr[id=tdt] td").allTextContents()).map((text) => text.trim());
+  assert.deepEqual(cells.slice(1, 6), ["2018", "沪上工程", "京沪集团", "上海分公司", "工程部"]);
 });
 
 test("with an unreadable unit tree the register refuses to save and leaves the page's fields alone", async () => {

@@ -128,6 +128,31 @@ test("the help button opens the help page in a new window", async () => {
   await helpPage.close();
 });
 
+test("a link whose value is Chinese with a blank and an '&' hands the whole value to the bridge", async () => {
+  const mid = await frame(browser.page, "mid");
+  await mid.goto(`${app.origin}/head.htm`);
+  const name = "李家 新居&一期";
+  // Links carry their values percent-encoded, as the item lists write them.
+  await mid.evaluate((href) => {
+    const link = document.createElement("a");
+    link.id = "itemLink";
+    link.href = href;
+    link.textContent = name;
+    document.body.appendChild(link);
+  }, `head.htm?ysmc=${encodeURIComponent(name)}&leaf=0101&LIST=${encodeURIComponent(name)}`);
+  await Promise.all([mid.waitForURL(/head\.htm\?ysmc=/), mid.click("#itemLink")]);
+  // The item page hands its query string to the bridge (the budget-run selector
+  // loads it as the current form); the session then shows the budget name.
+  const shown = await mid.evaluate(() => {
+    document.body.insertAdjacentHTML("beforeend", "<div id=YscsDiv></div><div id=msgDiv></div>");
+    external.userBeans("", "YsFy", "getYscs", document.location.search);
+    external.userBeans("", "session", "set", "");
+    external.userBeans("", "session", "ysMsg", "");
+    return document.getElementById("msgDiv").textContent;
+  });
+  assert.equal(shown, name);
+});
+
 // A window the program did not open itself may stay: it then says that
 // Quillwork has ended and offers nothing to click.
 test("the exit button ends the program and leaves nothing to click", async () => {

@@ -82,6 +82,8 @@ test("the page refuses an empty user name, an empty password and a '|' before ca
   await mid.fill("#newPassword", "x");
   await mid.fill("#Password", "x");
   assert.deepEqual(await submitAndRead("#addButton"), { type: "err", text: "用户名不能为空，请输入用户名..." });
+  await mid.fill("#newUserName", "   ");
+  assert.deepEqual(await submitAndRead("#addButton"), { type: "err", text: "用户名不能为空，请输入用户名..." });
   await mid.fill("#newUserName", "dave");
   await mid.fill("#newPassword", "");
   await mid.fill("#Password", "");
@@ -105,10 +107,35 @@ test("changing a password checks the confirmation and takes effect at the next l
 });
 
 test("deleting a user removes it from the lists and from the login", async () => {
+  assert.equal(await canLogIn("admin", "secret"), true, "the run is logged in as admin again, not as bob");
   await mid.selectOption("select[name=USER4]", "bob");
   assert.deepEqual(await submitAndRead("#deleteButton"), { type: "msg", text: "用户和删除修改成功！" });
   assert.deepEqual(await optionTexts(mid, "USER4"), ["", "admin"]);
   assert.deepEqual(await optionTexts(mid, "USER3"), ["用户名：admin"]);
   assert.equal(await canLogIn("bob", "b-2"), false);
+  assert.equal(await canLogIn("admin", "secret"), true);
+});
+
+test("a user name is taken without blanks around it", async () => {
+  await mid.fill("#newUserName", "  eve ");
+  await mid.fill("#newPassword", "e-1");
+  await mid.fill("#Password", "e-1");
+  assert.deepEqual(await submitAndRead("#addButton"), { type: "msg", text: "用户和密码增加成功！" });
+  assert.deepEqual((await optionTexts(mid, "USER4")).sort(), ["", "admin", "eve"]);
+  await mid.fill("#newUserName", "eve ");
+  await mid.fill("#newPassword", "e-1");
+  await mid.fill("#Password", "e-1");
+  assert.deepEqual(await submitAndRead("#addButton"), { type: "err", text: "这个用户名系统已经存在，请更换用户名..." });
+  await mid.selectOption("select[name=USER4]", "eve");
+  assert.deepEqual(await submitAndRead("#deleteButton"), { type: "msg", text: "用户和删除修改成功！" });
+});
+
+test("the account the run is logged in with cannot be deleted", async () => {
+  await mid.selectOption("select[name=USER4]", "admin");
+  assert.deepEqual(await submitAndRead("#deleteButton"), {
+    type: "err",
+    text: "不能删除当前登录的用户，请用其他用户登录后再删除...",
+  });
+  assert.deepEqual(await optionTexts(mid, "USER4"), ["", "admin"]);
   assert.equal(await canLogIn("admin", "secret"), true);
 });

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "registers/Login.h"
 #include "store/Schema.h"
 #include "tests/support/TestDir.h"
 
@@ -79,6 +80,14 @@ class PageServerTest : public ::testing::Test {
   httplib::Result post(const std::string& path, const std::string& body) {
     return client_->Post(path.c_str(), withToken(), body, "application/json");
   }
+  // A user logged in through the bridge, as the login page does it.
+  void logIn() {
+    std::string message;
+    ASSERT_TRUE(Login(*budget_).insert({{"newUserName", "admin"}, {"newPassword", "pw"}, {"Password", "pw"}}, message));
+    nlohmann::json check = {{"page", ""}, {"bean", "Login"}, {"method", "loginCheck"}, {"params", "admin|pw"},
+                            {"frames", nlohmann::json::array()}};
+    ASSERT_EQ(nlohmann::json::parse(post("/bridge", check.dump())->body)["result"], true);
+  }
 
   TestDir dir_;
   std::unique_ptr<SQLTools> quota_;
@@ -132,6 +141,7 @@ TEST_F(PageServerTest, TheLoginAddressSetsTheTokenCookie) {
 }
 
 TEST_F(PageServerTest, BridgeCallsAnswerWithTheirOps) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
   ASSERT_TRUE(budget_->execute("insert into b_lb3 values('甲')"));
   httplib::Result result = post("/bridge", kOption2);
   ASSERT_TRUE(result);
@@ -147,6 +157,7 @@ TEST_F(PageServerTest, BridgeCallsAnswerWithTheirOps) {
 }
 
 TEST_F(PageServerTest, MalformedBodiesAreRefusedAndChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
   bridge_->formFields() = {{"kept", "1"}};
   const char* bodies[] = {"{not json", R"({"postData":1,"frames":[]})", R"({"frames":[]})",
                           R"({"postData":"title=a","frames":[{"path":[0]}]})"};
@@ -299,12 +310,24 @@ TEST_F(PageServerTest, TheWindowIconIsServed) {
   EXPECT_EQ(icon->get_header_value("Content-Type"), "image/x-icon");
 }
 
-TEST_F(PageServerTest, CloseWindowAnswersAndEndsTheRun) {
+TEST_F(PageServerTest, BeforeALoginAnswersSendThePageToTheLoginPage) {
+  nlohmann::json refused = nlohmann::json::parse(post("/bridge", kOption2)->body);
+  EXPECT_EQ(refused, nlohmann::json::parse(R"({"result":false,"ops":[],"login":true})"));
+  EXPECT_EQ(post("/capture", R"({"postData":"title=djjc.htm","frames":[]})")->body, R"({"result":false})");
+  ASSERT_NO_FATAL_FAILURE(logIn());
+  nlohmann::json answered = nlohmann::json::parse(post("/bridge", kOption2)->body);
+  EXPECT_FALSE(answered.contains("login"));
+  EXPECT_EQ(answered["ops"].size(), 1u);
+}
+
+TEST_F(PageServerTest, CloseWindowAnswersEndsTheLoginAndEndsTheRun) {
+  ASSERT_NO_FATAL_FAILURE(logIn());
   httplib::Result result = post("/closeWindow", "{}");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->body, R"({"result":true})");
   serving_.join();  // run() has returned
+  EXPECT_FALSE(bridge_->loggedIn());
 }
 
 }  // namespace

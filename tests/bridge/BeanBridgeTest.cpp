@@ -22,7 +22,14 @@ FrameSnapshot page(const std::string& title, std::vector<std::pair<std::optional
   return {{}, title, std::move(forms), std::move(elements)};
 }
 
-class BeanBridgeTest : public BridgeFixture {};
+// Every bean answers only after a login, so these tests start logged in.
+class BeanBridgeTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(BridgeFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(logIn());
+  }
+};
 
 TEST_F(BeanBridgeTest, UnknownBeanOrMethodGivesFalseAndChangesNothing) {
   bridge().formFields() = {{"YSNF", "2024"}};
@@ -94,6 +101,40 @@ TEST_F(BeanBridgeTest, CategoryAddAndDeleteReadTheWorkPage) {
   EXPECT_EQ(budget().getValue("select count(*) from b_lb2"), "0");
 }
 
+TEST_F(BeanBridgeTest, CategoryEntriesAreTrimmedAndRefuseBarsAndRepeats) {
+  struct Case {
+    const char* entry;
+    bool added;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a|b", false, "类别一名称中不能含有“|”，请重新输入..."},
+      {"   ", false, "请输入类别一名称！"},
+      {"\xE3\x80\x80", false, "请输入类别一名称！"},
+      {" 住宅 ", true, "增加成功！"},
+      {"住宅", false, "“住宅”已经在列表中！"},
+      {"住宅 ", false, "“住宅”已经在列表中！"},
+      {"\xE3\x80\x80住宅", false, "“住宅”已经在列表中！"},
+      {"O'Neil", true, "增加成功！"},
+  };
+  for (const Case& c : cases) {
+    auto frames = workArea(page("lb1.htm", {{"LB2", c.entry}, {"message", ""}}, {{"message", {"INPUT", "hidden"}}}));
+    BridgeAnswer answer = call("", "LB", "add", "1", frames);
+    EXPECT_EQ(answer.result, c.added) << c.entry;
+    ASSERT_EQ(answer.ops.size(), 1u) << c.entry;
+    EXPECT_EQ(answer.ops[0].id, "message");
+    EXPECT_EQ(answer.ops[0].text, c.message) << c.entry;
+  }
+  EXPECT_EQ(budget().getColumnAll("select '[' || lb || ']' from b_lb1 order by lb"), (TextList{"", "[O'Neil]", "[住宅]"}));
+  EXPECT_EQ(call("", "LB", "add", "5", workArea(page("cllb.htm", {{"LB2", ""}}, {{"message", {"INPUT", "hidden"}}})))
+                .ops.at(0)
+                .text,
+            "请输入材料类别名称！");
+  // Deleting the entry leaves no twin with a trailing blank behind.
+  EXPECT_TRUE(call("", "LB", "del", "1", workArea(page("lb1.htm", {{"LB", "住宅"}}))).result);
+  EXPECT_EQ(budget().getColumnAll("select lb from b_lb1"), (TextList{"", "O'Neil"}));
+}
+
 TEST_F(BeanBridgeTest, SessionSetMergesTheCurrentFormOverTheStore) {
   bridge().sessionFields() = {{"B", "9"}, {"C", "5"}};
   auto frames = workArea(page("ys_input.htm", {{"A", "1"}, {"B", "2"}}));
@@ -127,6 +168,13 @@ TEST(LoadQueryFields, KeepsOnlyPiecesWithANameAndAnEqualsSign) {
   // Encoded values are decoded after the split: "&", "=" and UTF-8 text survive.
   loadQueryFields(fields, "?ysmc=%E5%BC%A0%20A%26B%3D1&le%61f=DM2%25&bad=%G1");
   EXPECT_EQ(fields, (FieldMap{{"bad", "%G1"}, {"leaf", "DM2%"}, {"ysmc", "张 A&B=1"}}));
+}
+
+TEST(LoadQueryFields, DecodesEncodedNamesAndValuesAfterSplitting) {
+  FieldMap fields;
+  const std::string name = "李家 新居&一期=二";
+  loadQueryFields(fields, "?ysmc=" + urlEncode(name) + "&%E7%BC%96%E5%8F%B7=0101&bad=%E4%BD&yslb=%E9%A2%84%E7%AE%97");
+  EXPECT_EQ(fields, (FieldMap{{"bad", "%E4%BD"}, {"yslb", "预算"}, {"ysmc", name}, {"编号", "0101"}}));
 }
 
 TEST_F(BeanBridgeTest, BudgetRunSelectorListsTheRunsOfOneItem) {

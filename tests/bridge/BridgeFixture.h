@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/BeanBridge.h"
+#include "registers/Login.h"
 #include "store/SQLTools.h"
 #include "store/Schema.h"
 #include "tests/support/TestDir.h"
@@ -40,6 +41,15 @@ class BridgeFixture : public ::testing::Test {
   }
 
   void run(const std::string& sql) { ASSERT_TRUE(budget_->execute(sql)) << sql; }
+
+  // Adds the user and logs in with it through the bridge, as the login page does.
+  void logIn(const std::string& user = "admin", const std::string& password = "secret") {
+    std::string message;
+    ASSERT_TRUE(Login(*budget_).insert({{"newUserName", user}, {"newPassword", password}, {"Password", password}},
+                                       message))
+        << message;
+    ASSERT_TRUE(call("", "Login", "loginCheck", user + "|" + password).result);
+  }
 
   BeanBridge& bridge() { return *bridge_; }
   SQLTools& quota() { return *quota_; }

@@ -5,6 +5,7 @@
 #include "registers/DJJC.h"
 #include "registers/XmlTree.h"
 #include "store/Renderers.h"
+#include "tests/registers/TreePaths.h"
 #include "tests/store/StoreFixture.h"
 
 namespace qw::test {
@@ -19,16 +20,7 @@ class DJJCTest : public StoreFixture {
   }
 
   // One unit on each of the three levels, each under the one before.
-  void addUnits(const std::string& list, const TextList& names) {
-    std::string parent;
-    for (std::size_t level = 1; level <= names.size(); ++level) {
-      ASSERT_TRUE(XmlTree(list, db()).addItem(parent, names[level - 1]));
-      XMLTools xml;
-      ASSERT_TRUE(xml.loadXml(db().getXml("b_xml2", list)));
-      std::string name = std::to_string(level) + "." + names[level - 1];
-      parent = XMLTools::getAttr(XMLTools::findNode(xml.root(), "node", "name", name), "dm");
-    }
-  }
+  void addUnits(const std::string& list, const TextList& names) { addTreePath(db(), list, names); }
 
   FieldMap registerForm(const std::string& year, const std::string& name, const std::string& old = "") {
     return {{"YSNF", year}, {"YSMC", name}, {"LIST", old}, {"JFDW3", "X"}, {"YFDW3", "R"},
@@ -60,6 +52,79 @@ TEST_F(DJJCTest, SaveFillsTheUpperUnitLevelsFromTheTrees) {
   ASSERT_TRUE(save(registerForm("2016", "B1")));
   EXPECT_EQ(lastMessage, "保存成功！");
   EXPECT_EQ(rows(), "2016,B1,Z,Y,X,P,Q,R,l1,l4,;");
+}
+
+TEST_F(DJJCTest, UnitsOfEqualNamesAreStoredWithTheirOwnAncestorsAndFoundAgain) {
+  const TextList beijing = {"甲方集团", "北京分公司", "工程部"}, shanghai = {"甲方集团", "上海分公司", "工程部"};
+  addUnits("jfdw", beijing);
+  addUnits("jfdw", shanghai);
+  addUnits("yfdw", {"P", "S", "R"});
+  FieldMap form = registerForm("2016", "沪");
+  form["JFDW3"] = treeCode(shanghai);
+  form["YFDW3"] = treeCode({"P", "S", "R"});
+  ASSERT_TRUE(save(form));
+  form = registerForm("2016", "京");
+  form["JFDW3"] = treeCode(beijing);
+  ASSERT_TRUE(save(form));
+  EXPECT_EQ(rows(), "2016,京,甲方集团,北京分公司,工程部,P,Q,R,l1,l4,;2016,沪,甲方集团,上海分公司,工程部,P,S,R,l1,l4,;");
+
+  // The register page gets the codes back, so its selects show the right units.
+  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "沪"}}),
+            "沪|" + treeCode(shanghai) + "|" + treeCode({"P", "S", "R"}) + "|l1|l2|l3|l4");
+  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "京"}}),
+            "京|" + treeCode(beijing) + "|" + treeCode({"P", "Q", "R"}) + "|l1|l2|l3|l4");
+
+  // The query page's unit selects submit codes too.
+  struct Query {
+    std::string key, value;
+    bool beijing, shanghai;
+  };
+  const Query queries[] = {
+      {"JFDW2", treeCode({"甲方集团", "上海分公司"}), false, true},
+      {"JFDW3", treeCode(shanghai), false, true},
+      {"JFDW3", treeCode(beijing), true, false},
+      {"JFDW1", treeCode({"甲方集团"}), true, true},
+      {"JFDW3", "工程部", true, true},
+      {"YFDW2", treeCode({"P", "S"}), false, true},
+      {"JFDW3", treeCode({"甲方集团", "上海分公司", "财务部"}), false, false},
+  };
+  for (const Query& q : queries) {
+    std::string grid = DJJC(db()).select({{"YSNF", "2016"}, {q.key, q.value}});
+    EXPECT_EQ(grid.find("&nbsp;京</td>") != std::string::npos, q.beijing) << q.key << " " << q.value;
+    EXPECT_EQ(grid.find("&nbsp;沪</td>") != std::string::npos, q.shanghai) << q.key << " " << q.value;
+  }
+}
+
+TEST_F(DJJCTest, AUnitTheTreeNoLongerHasIsRefusedByCode) {
+  std::string before = rows();
+  FieldMap form = registerForm("2016", "B1");
+  form["JFDW3"] = treeCode({"Z", "Y", "gone"});
+  EXPECT_FALSE(save(form));
+  EXPECT_EQ(lastMessage, "所选的单位已经不在单位树中，请重新选择单位...");
+  form["JFDW3"] = treeCode({"Z", "Y"});  // a level-2 code is no level-3 unit either
+  EXPECT_FALSE(save(form));
+  EXPECT_EQ(rows(), before);
+}
+
+TEST_F(DJJCTest, BudgetNamesAreTrimmedAndHoldNoBar) {
+  ASSERT_TRUE(save(registerForm(" 2016", "  李宅 ")));
+  EXPECT_EQ(rows(), "2016,李宅,Z,Y,X,P,Q,R,l1,l4,;");
+  struct Case {
+    std::string name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   ", "预算年份和预算名称不能为空，请输入..."},
+      {"\xE3\x80\x80", "预算年份和预算名称不能为空，请输入..."},
+      {"李宅 ", "这个预算名称已经登记，请更换预算名称..."},
+      {"\t李宅", "这个预算名称已经登记，请更换预算名称..."},
+      {"a|b", "预算名称中不能含有“|”，请重新输入..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(save(registerForm("2016", c.name))) << c.name;
+    EXPECT_EQ(lastMessage, c.message) << c.name;
+  }
+  EXPECT_EQ(rows(), "2016,李宅,Z,Y,X,P,Q,R,l1,l4,;");
 }
 
 TEST_F(DJJCTest, AUnitMissingFromItsTreeLeavesTheUpperLevelsEmpty) {
@@ -117,7 +182,11 @@ TEST_F(DJJCTest, DeleteRemovesOnlyTheChosenRow) {
 
 TEST_F(DJJCTest, SearchGivesTheRowTextOrStars) {
   ASSERT_TRUE(save(registerForm("2016", "A")));
-  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "A"}}), "A|X|R|l1|l2|l3|l4");
+  const std::string units = treeCode({"Z", "Y", "X"}) + "|" + treeCode({"P", "Q", "R"});
+  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "A"}}), "A|" + units + "|l1|l2|l3|l4");
+  // A unit the tree no longer has under its stored names is given by name.
+  ASSERT_TRUE(db().execute("update b_djb set jfdw2='old' where ysmc='A'"));
+  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "A"}}), "A|X|" + treeCode({"P", "Q", "R"}) + "|l1|l2|l3|l4");
   EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", "gone"}}), "*|*|*|*|*|*|*");
 }
 
@@ -152,7 +221,8 @@ TEST_F(DJJCTest, MarkupAndQuotesInNamesAreStoredAndShownAsTyped) {
   form["LB1"] = "a'b";
   ASSERT_TRUE(save(form));
   ASSERT_TRUE(save(registerForm("2016", name, name)));
-  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", name}}), name + "|X|R|l1|l2|l3|l4");
+  EXPECT_EQ(DJJC(db()).search({{"YSNF", "2016"}, {"LIST", name}}),
+            name + "|" + treeCode({"Z", "Y", "X"}) + "|" + treeCode({"P", "Q", "R"}) + "|l1|l2|l3|l4");
   const std::string shown = "O&#39;Neil &lt;楼&gt; &amp; &quot;B&quot;";
   EXPECT_NE(budgetNameList(db(), "2016", " size=1 ").find("<option value='" + shown + "'>" + shown + "</option>"),
             std::string::npos);

@@ -39,6 +39,24 @@ TEST_F(LoginTest, InsertChecksTheNameFirstThenTheConfirmation) {
   EXPECT_EQ(db().getValue("select count(*) from ACL"), "2");
 }
 
+TEST_F(LoginTest, NamesAreTakenWithoutBlanksAroundThem) {
+  std::string message;
+  for (const char* blank : {"   ", "\t", "\xE3\x80\x80"}) {
+    EXPECT_FALSE(add(blank, "a", "a", message)) << blank;
+    EXPECT_EQ(message, "用户名不能为空，请输入用户名...");
+  }
+  EXPECT_TRUE(add("  wang ", "pw", "pw", message));
+  EXPECT_EQ(db().getValue("select '[' || username || ']' from ACL"), "[wang]");
+  for (const char* again : {"wang", " wang", "wang\xE3\x80\x80"}) {
+    EXPECT_FALSE(add(again, "pw", "pw", message)) << again;
+    EXPECT_EQ(message, "这个用户名系统已经存在，请更换用户名...");
+  }
+  EXPECT_TRUE(Login(db()).loginCheck(" wang |pw"));
+  EXPECT_EQ(Login::loginName(" wang |pw"), "wang");
+  EXPECT_FALSE(Login(db()).loginCheck(" |pw"));
+  EXPECT_EQ(db().getValue("select count(*) from ACL"), "1");
+}
+
 TEST_F(LoginTest, PasswordsAreStoredAsSaltedHashesAndCheckedExactly) {
   ASSERT_TRUE(add("wang", "Secret1"));
   ASSERT_TRUE(add("li", "Secret1"));
@@ -84,7 +102,7 @@ TEST_F(LoginTest, UpdateChangesThePasswordAndFailsForAMissingUser) {
 TEST_F(LoginTest, DeleteRemovesTheUserAndFailsForAMissingOne) {
   ASSERT_TRUE(add("wang", "x"));
   std::string message;
-  EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, message));
+  EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, "admin", message));
   EXPECT_EQ(message, "用户和删除修改成功！");
   EXPECT_FALSE(Login(db()).loginCheck("wang|x"));
   EXPECT_FALSE(Login(db()).del({{"USER4", "wang"}}, message));

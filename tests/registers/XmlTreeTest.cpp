@@ -4,6 +4,7 @@
 
 #include "registers/XmlTree.h"
 #include "store/TextTools.h"
+#include "tests/registers/TreePaths.h"
 #include "tests/store/StoreFixture.h"
 #include "tests/support/Documents.h"
 
@@ -58,13 +59,45 @@ TEST_F(XmlTreeTest, LevelSelectsListItemsInCodeOrder) {
             "<option value='y'>y</option></select></div>");
 }
 
-TEST_F(XmlTreeTest, UnitSelectsSubmitNamesWithoutLevelPrefix) {
+TEST_F(XmlTreeTest, UnitSelectsSubmitCodesAndShowNamesWithoutLevelPrefix) {
   buildThreeLevels("jfdw");
   PageFragment units = tree("jfdw").option2("3");
   EXPECT_EQ(units.target, "jfdw3Div");
-  EXPECT_EQ(units.html,
-            "<div id=jfdw3Div><select size=1 name=JFDW3><option></option><option value='C'>C</option></select></div>");
+  EXPECT_EQ(units.html, "<div id=jfdw3Div><select size=1 name=JFDW3><option></option><option value='" +
+                            codeOf("3.C", "jfdw") + "'>C</option></select></div>");
   EXPECT_EQ(tree("yfdw").option2("1").html, "<div id=yfdw1Div><select size=1 name=YFDW1><option></option></select></div>");
+}
+
+TEST_F(XmlTreeTest, UnitsOfEqualNamesShowAsManyAncestorsAsTellThemApart) {
+  const TextList paths[] = {
+      {"甲方集团", "北京分公司", "工程部"}, {"甲方集团", "上海分公司", "工程部"}, {"乙集团", "北京分公司", "工程部"},
+      {"乙集团", "北京分公司", "财务部"},   {"丙 & <集团>", "上海分公司", "审计部"},
+  };
+  for (const TextList& path : paths) addTreePath(db(), "yfdw", path);
+  struct Case {
+    TextList path;
+    std::string label;
+  };
+  const Case cases[] = {
+      {{"甲方集团", "北京分公司", "工程部"}, "甲方集团 / 北京分公司 / 工程部"},
+      {{"乙集团", "北京分公司", "工程部"}, "乙集团 / 北京分公司 / 工程部"},
+      {{"甲方集团", "上海分公司", "工程部"}, "上海分公司 / 工程部"},
+      {{"乙集团", "北京分公司", "财务部"}, "财务部"},
+      {{"丙 & <集团>", "上海分公司", "审计部"}, "审计部"},
+      {{"甲方集团", "北京分公司"}, "甲方集团 / 北京分公司"},
+      {{"乙集团", "北京分公司"}, "乙集团 / 北京分公司"},
+      {{"甲方集团", "上海分公司"}, "甲方集团 / 上海分公司"},
+      {{"丙 & <集团>", "上海分公司"}, "丙 & <集团> / 上海分公司"},
+      {{"乙集团"}, "乙集团"},
+  };
+  XmlTree units = tree("yfdw");
+  for (const Case& c : cases) {
+    std::string level = std::to_string(c.path.size());
+    EXPECT_EQ(units.unitLabels(level).at(treeCode(c.path)), c.label) << c.label;
+    EXPECT_NE(units.option2(level).html.find(optionTag(treeCode(c.path), c.label)), std::string::npos) << c.label;
+  }
+  EXPECT_EQ(units.unitLabels("3").size(), 5u);
+  EXPECT_NE(units.option2("2").html.find("丙 &amp; &lt;集团&gt; / 上海分公司</option>"), std::string::npos);
 }
 
 TEST_F(XmlTreeTest, ChildSelectsChainDownToLevelSeven) {
@@ -122,6 +155,7 @@ TEST_F(XmlTreeTest, DuplicatePathIsRefusedAfterTrimming) {
   buildThreeLevels();
   std::string before = stored("gc"), undo = stored("gc_re");
   EXPECT_FALSE(tree().addItem(codeOf("2.B"), "  C "));
+  EXPECT_FALSE(tree().addItem(codeOf("2.B"), "\xE3\x80\x80" "C\t"));  // full-width blanks too
   EXPECT_FALSE(tree().addItem("", "A"));
   EXPECT_EQ(stored("gc"), before);
   EXPECT_EQ(stored("gc_re"), undo);
@@ -162,6 +196,7 @@ TEST_F(XmlTreeTest, StaleCodesChangeNothing) {
 
 TEST_F(XmlTreeTest, EmptyNamesAndATenthLevelAreRefused) {
   EXPECT_FALSE(tree().addItem("", "   "));
+  EXPECT_FALSE(tree().addItem("", "\xE3\x80\x80\xC2\xA0"));
   std::string parent;
   for (int level = 1; level <= 9; ++level) {
     ASSERT_TRUE(tree().addItem(parent, "L")) << level;

@@ -320,15 +320,16 @@ TEST_F(ItemListTest, LeavesWithCountsLinksItemsSubtotalsAndTotal) {
       << html;
 }
 
-// Link values are percent-encoded: a quote, "&" or "=" in a budget name neither
-// breaks the markup nor the query string.
-TEST_F(ItemListTest, QuotesInBudgetNamesAreEscapedInSqlAndMarkup) {
-  addFee("O'Brien", "DJ001", 1, "1", "input");
-  addFee("O'Brien", "DJ001", 2, "2", "input");
-  std::string html = renderers().getItemList(feeRequest("O'Brien"));
+TEST_F(ItemListTest, BudgetNamesAreEscapedInSqlAndEncodedInLinks) {
+  const std::string name = "O'Brien 李家&一期";
+  addFee(name, "DJ001", 1, "1", "input");
+  addFee(name, "DJ001", 2, "2", "input");
+  std::string html = renderers().getItemList(feeRequest(name));
   EXPECT_NE(html.find("叶一&nbsp;(2)</td>"), std::string::npos);
-  EXPECT_NE(html.find("ys3_insert.htm?ysmc=O%27Brien&leaf=DJ001"), std::string::npos);
-  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=O%27Brien&gcdm=DJ001&yscs=2'>"), std::string::npos);
+  const std::string encoded = "O%27Brien%20%E6%9D%8E%E5%AE%B6%26%E4%B8%80%E6%9C%9F";
+  EXPECT_NE(html.find("ys3_insert.htm?ysmc=" + encoded + "&leaf=DJ001"), std::string::npos) << html;
+  EXPECT_NE(html.find("ys_mx.htm?ysnf=2024&yslb=%E9%A2%84%E7%AE%97&ysmc=" + encoded + "&gcdm=DJ001&yscs=2'>"),
+            std::string::npos);
   EXPECT_NE(html.find("<td ln='4' nowrap>3.00</td>"), std::string::npos);
 }
 

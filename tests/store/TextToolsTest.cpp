@@ -171,6 +171,48 @@ TEST(TextTools, PercentEncodingOfLinkValues) {
   EXPECT_EQ(percentDecode("100%"), "100%");
   EXPECT_EQ(percentDecode("%4"), "%4");
   EXPECT_EQ(percentDecode("%zz+1"), "%zz+1");
+TEST(TextTools, TrimRemovesAsciiFullWidthAndNoBreakBlanksAtBothEnds) {
+  struct Case {
+    const char* text;
+    const char* trimmed;
+  };
+  const Case cases[] = {
+      {"  住宅 ", "住宅"},
+      {"\t住 宅\r\n", "住 宅"},             // blanks inside stay
+      {"\xE3\x80\x80住宅\xE3\x80\x80", "住宅"},  // ideographic space
+      {"\xC2\xA0" "a" "\xC2\xA0", "a"},  // no-break space
+      {"   ", ""},
+      {"\xE3\x80\x80 \xE3\x80\x80", ""},
+      {"", ""},
+      {"\xE3\x80", "\xE3\x80"},  // a cut-off character is not a blank
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim(c.text), c.trimmed) << c.text;
+}
+
+TEST(TextTools, QueryValuesAreEncodedAndDecodedAsUtf8) {
+  const std::string name = "李家 新居&一期=A/B+C%?#";
+  std::string encoded = urlEncode(name);
+  EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~%"),
+            std::string::npos)
+      << encoded;
+  EXPECT_EQ(urlEncode("a b&c"), "a%20b%26c");
+  EXPECT_EQ(urlEncode("住"), "%E4%BD%8F");
+  EXPECT_EQ(urlDecode(encoded), name);
+  struct Case {
+    const char* text;
+    const char* decoded;
+  };
+  const Case cases[] = {
+      {"%e4%bd%8F", "住"},        // either case of hex digits
+      {"a+b", "a+b"},             // only %XX is decoded
+      {"100%", "100%"},           // a cut-off sequence: the text as given
+      {"%zz%41", "%zz%41"},       // not hex digits
+      {"%FF%FE", "%FF%FE"},       // not UTF-8
+      {"%C0%AF", "%C0%AF"},       // an overlong form is not UTF-8 either
+      {"%ED%A0%80", "%ED%A0%80"}, // nor a surrogate
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(urlDecode(c.text), c.decoded) << c.text;
 }
 
 }  // namespace
