@@ -29,7 +29,7 @@ std::string categoryRefusal(SQLTools& budget, const std::string& n, const std::s
   std::string caption = kCategoryCaptions[n[0] - '1'];
   if (entry.empty()) return "请输入" + caption + "名称！";
   if (entry.find('|') != std::string::npos) return caption + "名称中不能含有“|”，请重新输入...";
-  if (toNumber(budget.getValue("select count(*) from b_lb" + n + " where lb=" + sqlQuote(entry))) > 0)
+  if (toNumber(budget.getValue("select count(*) from b_lb" + n + " where lb=" + sqlQuote(entry))).sign() > 0)
     return "“" + entry + "”已经在列表中！";
   return "";
 }

@@ -171,6 +171,8 @@ TEST(TextTools, PercentEncodingOfLinkValues) {
   EXPECT_EQ(percentDecode("100%"), "100%");
   EXPECT_EQ(percentDecode("%4"), "%4");
   EXPECT_EQ(percentDecode("%zz+1"), "%zz+1");
+}
+
 TEST(TextTools, TrimRemovesAsciiFullWidthAndNoBreakBlanksAtBothEnds) {
   struct Case {
     const char* text;
