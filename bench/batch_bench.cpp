@@ -30,7 +30,7 @@ constexpr int kClasses = 10;
 constexpr int kGrades = 10;
 constexpr int kAreas = 100;
 constexpr int kBatchRows = 100;
-constexpr int kRuns = 15;
+constexpr int kRuns = 5;
 constexpr int kWarmup = 2;
 
 std::string className(int i) { return "类" + std::to_string(i); }
