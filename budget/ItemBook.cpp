@@ -126,7 +126,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
     result.gzlcs += (result.gzlcs.empty() ? "" : ",") + workload.name + "=" + format4(v);
     if (!workload.minValue.empty() && v < toNumber(workload.minValue)) v = toNumber(workload.minValue);
     const std::string& method = workload.jsff;
-    bool divides = method == kDivide || (method == kDividend && kind_.amountDecimals == 4);
+    bool divides = method == kDivide || (method == kDividend && kind_.dividendMethod);
     Decimal divisor = method == kDivide ? v : result.amount;
     if (divides && divisor.isZero()) {
       result.status = WorkloadStatus::DivisionByZero;
@@ -140,7 +140,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
       result.amount = v * result.amount;
     } else if (method == kDivide) {
       result.amount = result.amount / v;
-    } else if (method == kDividend && kind_.amountDecimals == 4) {
+    } else if (method == kDividend && kind_.dividendMethod) {
       result.amount = v / result.amount;
     } else if (method == kAddTimesPrice) {
       result.amount = (v + sum) * result.amount;

@@ -17,11 +17,12 @@ struct ItemKind {
   const char* adjustmentField;   // TZ_FY or GZL_TZ
   const char* coefficientField;  // TZ_XS or GZL_XS
   const char* derivedField;      // YS_FY or YS_GZL
+  bool dividendMethod;           // workloads know "被除数" (amount = v ÷ amount)
 };
 
 inline constexpr ItemKind kFeeItems{"B_YS_FYB", "DJ", "gc", "GC", 9, 2, "定额费用", "ys",
-                                    "FY", "TZ_FY", "TZ_XS", "YS_FY"};
+                                    "FY", "TZ_FY", "TZ_XS", "YS_FY", false};
 inline constexpr ItemKind kWorkloadItems{"B_YS_GZLB", "GZ", "zt", "GZL", 4, 4, "定额工作量", "gzl",
-                                         "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL"};
+                                         "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL", true};
 
 }  // namespace qw

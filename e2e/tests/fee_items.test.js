@@ -214,6 +214,14 @@ test("the fee query lists and filters the items, the sums group them", async () 
   await until(async () => /GYLB='甲供'/.test(await found.inputValue("#SQL")), true);
   assert.equal(await found.locator("#main tr[id=tdt]").count(), 1);
 
+  // With no condition at all every stored item is listed.
+  const all = await openWork(browser.page, app, "ys_select.htm");
+  await all.selectOption("#YSNF", "");
+  await all.click("#queryButton");
+  const everything = await frame(browser.page, "mid", "ys_select2.htm");
+  await until(async () => / from B_YS_FYB order by /i.test(await everything.inputValue("#SQL")), true);
+  assert.equal(await everything.locator("#main tr[id=tdt]").count(), 3);
+
   const sums = await openWork(browser.page, app, "ys_sum.htm");
   await sums.selectOption("#YSNF", YEAR);
   await sums.selectOption("select[name=LIST]", BUDGET);
