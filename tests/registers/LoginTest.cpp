@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "tests/store/StoreFixture.h"
@@ -105,7 +106,7 @@ TEST_F(LoginTest, DeleteRemovesTheUserAndFailsForAMissingOne) {
   EXPECT_TRUE(Login(db()).del({{"USER4", "wang"}}, "admin", message));
   EXPECT_EQ(message, "用户和删除修改成功！");
   EXPECT_FALSE(Login(db()).loginCheck("wang|x"));
-  EXPECT_FALSE(Login(db()).del({{"USER4", "wang"}}, message));
+  EXPECT_FALSE(Login(db()).del({{"USER4", "wang"}}, "admin", message));
   EXPECT_EQ(message, "用户和删除修改失败！");
 }
 
@@ -120,8 +121,14 @@ TEST_F(LoginTest, AnUnknownNameTakesAsLongAsAWrongPassword) {
     return std::chrono::steady_clock::now() - started;
   };
   timed("nobody|y");  // the stand-in hash is made on first use
-  auto known = timed("wang|y");
-  auto unknown = timed("nobody|y");
+  // The fastest of a few tries, so that a busy machine does not decide.
+  auto fastest = [&](const std::string& params) {
+    auto best = timed(params);
+    for (int i = 0; i < 4; ++i) best = std::min(best, timed(params));
+    return best;
+  };
+  auto known = fastest("wang|y");
+  auto unknown = fastest("nobody|y");
   EXPECT_GT(unknown * 2, known);
 }
 
