@@ -6,7 +6,14 @@
 namespace qw::test {
 namespace {
 
-class BatchRoutesTest : public BridgeFixture {};
+// Bean calls are answered only after a login.
+class BatchRoutesTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    logIn();
+  }
+};
 
 TEST(BatchRoutes, EveryBatchMethodIsRouted) {
   for (const char* method : {"getAutoList", "getInputFyMenu", "getInputGzlMenu", "getMultiDH", "getMultiList",

@@ -6,7 +6,14 @@
 namespace qw::test {
 namespace {
 
-class BudgetRoutesTest : public BridgeFixture {};
+// Bean calls are answered only after a login.
+class BudgetRoutesTest : public BridgeFixture {
+ protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    logIn();
+  }
+};
 
 TEST(BudgetRoutes, EveryFeeItemMethodIsRouted) {
   for (const char* method : {"getLeafList", "getInsMenu", "getInsMenu3", "getInsParams", "getUpdParams", "insert",
