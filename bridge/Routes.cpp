@@ -82,6 +82,7 @@ const RouteTable& routeTable() {
     addMaintenanceRoutes(built);
     addBudgetRoutes(built);
     addReportRoutes(built);
+    addBatchRoutes(built);
     return built;
   }();
   return table;

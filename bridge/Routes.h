@@ -145,6 +145,7 @@ void addRegisterRoutes(RouteTable& table);
 void addWorkbookRoutes(RouteTable& table);
 void addMaintenanceRoutes(RouteTable& table);
 void addBudgetRoutes(RouteTable& table);
+void addBatchRoutes(RouteTable& table);
 void addReportRoutes(RouteTable& table);
 
 // The address under which the page server shows a file that a bean wrote

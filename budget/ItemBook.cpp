@@ -108,8 +108,10 @@ ItemHeading ItemBook::heading(const ItemKey& key) const {
 }
 
 std::string ItemBook::treeType(const std::string& code) {
+  auto known = treeTypes_.find(code);
+  if (known != treeTypes_.end()) return known->second;
   std::string type = quota_.getValue("select tree_type from b_xml where gcdm=" + sqlQuote(code));
-  return trim(type).empty() ? "input" : type;
+  return treeTypes_[code] = trim(type).empty() ? "input" : type;
 }
 
 std::optional<ItemBook::Loaded> ItemBook::definitionOf(const std::string& code) {
@@ -214,7 +216,8 @@ TextList ItemBook::ledgerStatements(const FieldMap& form) {
   ResultTable rows = budget_.query("select gzl_mc,gzl,gc1 from b_gzl_tmp where ysmc=" + sqlQuote(key.ysmc) +
                                    " and gcdm=" + sqlQuote(key.gcdm) + " and yslb=" + sqlQuote(key.yslb) +
                                    " and ysnf=" + sqlQuote(key.ysnf));
-  TextMap ledgerTypes = budget_.getFieldTypes("B_GZL");
+  if (ledgerTypes_.empty()) ledgerTypes_ = budget_.getFieldTypes("B_GZL");
+  const TextMap& ledgerTypes = ledgerTypes_;
   TextList statements;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() < 3 || !Decimal::parse(rows[r][1])) continue;

@@ -128,7 +128,10 @@ class ItemBook {
   SQLTools& quota_;
   SQLTools& budget_;
   XMLTools tree_;
+  // Read once per object: one bean call may store many rows.
   TextMap fieldTypes_;
+  TextMap ledgerTypes_;
+  TextMap treeTypes_;
 };
 
 }  // namespace qw

@@ -82,6 +82,16 @@ class YsFy {
                 std::string& message);
   bool addFeeFromValues(const FieldMap& values, const std::string& code, const std::string& yslb,
                         const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message);
+  // One row of ready values (DJ, GZL, GZL_MC, DJDW, DEBH, GCCS, GZLCS, LB5,
+  // GYLB) as revision line.yscs: appends the statements that store it and
+  // sets the row's message. False, with the reason in message and nothing
+  // appended, when the row is refused. Runs nothing but the recording of the
+  // entered workload, so a batch can store many rows in one transaction and
+  // recompute the rate fees once.
+  bool buildFeeFromValues(const FieldMap& values, const ItemKey& line, TextList& statements, std::string& message);
+  // The statements that remove one stored revision with its composite price
+  // components and its booked workloads.
+  TextList removalStatements(const ItemKey& key);
 
   // The stored item, for the change forms, copies and reports.
   StoredFee storedItem(const ItemKey& key);
@@ -99,7 +109,6 @@ class YsFy {
                           const std::string& ysmc, const std::string& gc1);
   void writeRateChanges(const std::vector<TextList>& changes);
   Decimal componentPrice(const TextList& header, const TextList& row, int k, const std::string& source);
-  TextList removalStatements(const ItemKey& key);
 
   SQLTools& budget_;
   SQLTools& quota_;

@@ -71,22 +71,46 @@ bool YsFy::countFy3(FieldMap form, const std::string& revision, const std::strin
 bool YsFy::addFeeFromValues(const FieldMap& values, const std::string& code, const std::string& yslb,
                             const std::string& ysmc, const std::string& ysnf, TextList statements,
                             std::string& message) {
+  ItemKey line{ysnf, yslb, ysmc, code, items_.nextRevision(ysnf, yslb, ysmc, code)};
+  if (!buildFeeFromValues(values, line, statements, message)) return false;
+  bool stored = budget_.executeBatch(statements);
+  recomputeRateFees(ysnf, yslb, ysmc, code);
+  if (!stored) message = kFeeStoreFailed;
+  return stored;
+}
+
+bool YsFy::buildFeeFromValues(const FieldMap& values, const ItemKey& line, TextList& statements,
+                              std::string& message) {
   FieldMap form;
-  form["YSCS"] = items_.nextRevision(ysnf, yslb, ysmc, code);
-  items_.fillLevels(form, code);
+  form["YSCS"] = line.yscs;
+  items_.fillLevels(form, line.gcdm);
   for (const char* field : {"DJ", "DJDW", "DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
   form["JSGS"] = "";
   Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
   std::string name = valueOf(values, "GZL_MC");
   if (!name.empty())
-    workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, ysnf, yslb, ysmc, form["GC1"], code);
+    workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, line.ysnf, line.yslb, line.ysmc, form["GC1"],
+                                 line.gcdm);
   if (amount.isZero()) {
     message = kZeroFee;
     return false;
   }
   form["LB5"] = valueOf(values, "LB5");
   form["GYLB"] = valueOf(values, "GYLB");
-  return storeQuick(form, amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+  form["FY"] = format2(amount);
+  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
+  form["GCDM"] = line.gcdm;
+  form["YSLB"] = line.yslb;
+  form["YSNF"] = line.ysnf;
+  form["YSMC"] = line.ysmc;
+  TextList rowStatements;
+  if (!isWholeRevision(line.yscs) || !buildFeeRowStatements(form, rowStatements)) {
+    message = kFeeStoreFailed;
+    return false;
+  }
+  statements.insert(statements.end(), rowStatements.begin(), rowStatements.end());
+  message = kFeeStored + format2(amount);
+  return true;
 }
 
 }  // namespace qw

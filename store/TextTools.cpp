@@ -229,50 +229,6 @@ std::string valueOf(const TextMap& map, const std::string& key) {
   return found == map.end() ? std::string() : found->second;
 }
 
-std::string percentEncode(const std::string& value) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += digits[byte >> 4];
-      out += digits[byte & 0x0F];
-    }
-  }
-  return out;
-}
-
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::string percentDecode(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    int high = value[i] == '%' && i + 2 < value.size() ? hexDigit(value[i + 1]) : -1;
-    int low = high >= 0 ? hexDigit(value[i + 2]) : -1;
-    if (low < 0) {
-      out += value[i];
-      continue;
-    }
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
-
 std::string htmlEscape(const std::string& value) {
   std::string out;
   out.reserve(value.size());

@@ -63,12 +63,6 @@ bool isIdentifier(const std::string& name);
 
 // The one escaping helper for values written into HTML markup.
 std::string htmlEscape(const std::string& value);
-// Values written into the query string of a link: every byte other than
-// letters, digits and -_.~ becomes %XX (UTF-8 bytes, upper-case hex).
-std::string percentEncode(const std::string& value);
-// The other way: each %XX becomes its byte; a "%" not followed by two hex
-// digits, and "+", stay as they are.
-std::string percentDecode(const std::string& value);
 // "<option value='" + value + "'>" + text + "</option>", both escaped.
 std::string optionTag(const std::string& value, const std::string& text);
 

@@ -165,6 +165,9 @@ TEST(LoadQueryFields, KeepsOnlyPiecesWithANameAndAnEqualsSign) {
   EXPECT_EQ(fields, (FieldMap{{"leaf", "01"}, {"ysmc", "x"}}));
   loadQueryFields(fields, "?a=b=c&name=%41");  // the first "=" splits
   EXPECT_EQ(fields, (FieldMap{{"a", "b=c"}, {"name", "A"}}));
+  // Encoded values are decoded after the split: "&", "=" and UTF-8 text survive.
+  loadQueryFields(fields, "?ysmc=%E5%BC%A0%20A%26B%3D1&le%61f=DM2%25&bad=%G1");
+  EXPECT_EQ(fields, (FieldMap{{"bad", "%G1"}, {"leaf", "DM2%"}, {"ysmc", "张 A&B=1"}}));
 }
 
 TEST(LoadQueryFields, DecodesEncodedNamesAndValuesAfterSplitting) {

@@ -278,7 +278,7 @@ TEST_F(YsFyTest, TheLeafListShowsTheItemsOfTheClass) {
   EXPECT_NE(html.find("墙面&nbsp;(1)"), std::string::npos);
   EXPECT_NE(html.find("找平&nbsp;(0)"), std::string::npos);
   // Link values are percent-encoded.
-  const std::string category = percentEncode("预算"), name = percentEncode("样板预算");
+  const std::string category = urlEncode("预算"), name = urlEncode("样板预算");
   EXPECT_NE(html.find("ys_mx.htm?ysnf=2026&yslb=" + category + "&ysmc=" + name + "&gcdm=" + world().tiling +
                       "&yscs=2'>"),
             std::string::npos);

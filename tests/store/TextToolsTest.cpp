@@ -207,14 +207,14 @@ TEST(TextTools, PercentEncodingOfLinkValues) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(percentEncode(c.plain), c.encoded) << c.plain;
-    EXPECT_EQ(percentDecode(c.encoded), c.plain) << c.encoded;
+    EXPECT_EQ(urlEncode(c.plain), c.encoded) << c.plain;
+    EXPECT_EQ(urlDecode(c.encoded), c.plain) << c.encoded;
   }
   // Lower-case digits decode too; a "%" without two hex digits and "+" stay.
-  EXPECT_EQ(percentDecode("%e5%bc%a0"), "张");
-  EXPECT_EQ(percentDecode("100%"), "100%");
-  EXPECT_EQ(percentDecode("%4"), "%4");
-  EXPECT_EQ(percentDecode("%zz+1"), "%zz+1");
+  EXPECT_EQ(urlDecode("%e5%bc%a0"), "张");
+  EXPECT_EQ(urlDecode("100%"), "100%");
+  EXPECT_EQ(urlDecode("%4"), "%4");
+  EXPECT_EQ(urlDecode("%zz+1"), "%zz+1");
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+// batch_bench: batch entry of a large budget, each figure against a
+// hand-written baseline run in the same process.
+//
+// The quota table has 10,000 rows (类别, 等级 equal, 面积 by value range); its
+// definition is entered in the multi-row grid (menu type multi). The budget
+// holds 5,000 fee items in the class 装饰工程 with four rate definitions, and
+// 2,000 items over 100 leaves in a second class 安装工程. Prints p50 and p99 of:
+//   - insertPL of a grid with 100 filled rows (one transaction, the rate fees
+//     recomputed once) against 100 × one countQuota on the quota table;
+//   - getAutoList of the class of 2,000 items against one SELECT of the booked
+//     amounts of its codes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch/AutoCount.h"
+#include "tests/support/BudgetFixture.h"
+
+namespace {
+
+using namespace qw;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClasses = 10;
+constexpr int kGrades = 10;
+constexpr int kAreas = 100;
+constexpr int kBatchRows = 100;
+constexpr int kRuns = 5;
+constexpr int kWarmup = 2;
+
+std::string className(int i) { return "类" + std::to_string(i); }
+std::string gradeName(int i) { return "级" + std::to_string(i); }
+std::string areaOf(int a) { return std::to_string(a * 10); }
+std::string priceOf(int c, int g, int a) { return std::to_string(100 + c + g + a * 3); }
+
+std::vector<TextList> quotaRows() {
+  std::vector<TextList> rows;
+  for (int c = 0; c < kClasses; ++c)
+    for (int g = 0; g < kGrades; ++g)
+      for (int a = 1; a <= kAreas; ++a)
+        rows.push_back({className(c), gradeName(g), areaOf(a), priceOf(c, g, a),
+                        "Q-" + std::to_string(c) + "-" + std::to_string(g) + "-" + std::to_string(a), "平方米", ""});
+  return rows;
+}
+
+Definition quotaDefinition() {
+  Definition d;
+  d.description = "基准";
+  d.workloads = {{"input-gzl", "房间数", "1", "", "乘法", ""}};
+  d.inputs = {{"char", "类别", "select-one"}, {"char", "等级", "select-one"}, {"num", "面积", "text"}};
+  d.outputs = {{"num", "单价"}};
+  d.tableFields = {{"char", "类别", "Yes"}, {"char", "等级", "Yes"}, {"num", "面积", ""}, {"num", "单价", ""},
+                   {"char", "定额编号", ""}, {"char", "定额单位", ""}, {"char", "说明", ""}};
+  d.query.conditions = {{"", "等于", "类别"}, {"", "等于", "等级"}, {"", "区间取值", "面积"}};
+  d.query.results = {{"", "面积", "2"}, {"", "单价", "2"}};
+  d.rule.parms = {{"input", "面积", "1"}};
+  d.rule.countResult = {"", "单价"};
+  d.rule.formulaType = "2";
+  return d;
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+std::vector<double> timed(int runs, const std::function<void(int)>& work) {
+  std::vector<double> millis;
+  for (int i = 0; i < kWarmup + runs; ++i) {
+    auto start = Clock::now();
+    work(i);
+    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (i >= kWarmup) millis.push_back(elapsed);
+  }
+  return millis;
+}
+
+void report(const char* what, const std::vector<double>& measured, const char* baseline,
+            const std::vector<double>& base, double goal) {
+  double p50 = percentile(measured, 0.5), b50 = percentile(base, 0.5);
+  std::printf("%-36s p50 %9.3f ms  p99 %9.3f ms\n", what, p50, percentile(measured, 0.99));
+  std::printf("%-36s p50 %9.3f ms  p99 %9.3f ms\n", baseline, b50, percentile(base, 0.99));
+  std::printf("  ratio p50 %.2fx (goal <= %.1fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
+}
+
+// The posted grid: 100 rows of the quota table with a room count each.
+FieldMap batchForm(std::mt19937& random) {
+  FieldMap form{{"F0", "类别"}, {"F1", "等级"}, {"F2", "面积"}, {"F3", "单价"},
+                {"F4", "房间数"}, {"GzlCol", "4"}, {"ColNum", "4"}};
+  for (int r = 1; r <= kBatchRows; ++r) {
+    int c = static_cast<int>(random() % kClasses), g = static_cast<int>(random() % kGrades);
+    int a = 1 + static_cast<int>(random() % kAreas);
+    std::string row = "A" + std::to_string(r) + "B";
+    form[row + "0"] = className(c);
+    form[row + "1"] = gradeName(g);
+    form[row + "2"] = areaOf(a);
+    form[row + "3_DJ"] = priceOf(c, g, a);
+    form[row + "4_GZL"] = std::to_string(1 + random() % 5);
+  }
+  return form;
+}
+
+}  // namespace
+
+int main() {
+  std::string dir = (std::filesystem::temp_directory_path() / "quillwork-batch-bench").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  test::BudgetWorld world(dir);
+  if (!world.ok()) {
+    std::fprintf(stderr, "the budget could not be made\n");
+    return 1;
+  }
+  std::string benchItem = world.gc.add(world.floorGroup, "基准项");
+  std::vector<std::string> leaves = {world.tiling, world.levelling, world.inlay, world.wall, benchItem};
+  std::string install = world.gc.add("", "安装工程");
+  std::vector<std::string> installLeaves;
+  for (int i = 1; i <= 100; ++i) installLeaves.push_back(world.gc.add(install, "安装项" + std::to_string(i)));
+  TextList rows;
+  for (int i = 0; i < 5000; ++i)
+    rows.push_back(world.itemRow(leaves[static_cast<std::size_t>(i) % leaves.size()], i / 5 + 1,
+                                 std::to_string(100 + i % 97) + ".25", i % 2 ? "甲供" : " "));
+  for (int i = 0; i < 2000; ++i)
+    rows.push_back(world.itemRow(installLeaves[static_cast<std::size_t>(i) % installLeaves.size()], i / 100 + 1,
+                                 std::to_string(50 + i % 43) + ".5"));
+  std::string code = test::definitionCode("DJ", benchItem);
+  std::vector<Workload> rate = {{"rate", "费率", "0.05", "", "乘法", ""}};
+  bool ready = world.gc.save(world.budget(), "gc") &&
+               test::createQuotaTable(world.quota(), code,
+                                      {{"类别", "char"}, {"等级", "char"}, {"面积", "num"}, {"单价", "num"},
+                                       {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
+                                      quotaRows()) &&
+               world.saveDefinition(benchItem, quotaDefinition(), "multi") &&
+               world.saveRate(world.management, world.floorGroup, "", rate, "1") &&
+               world.saveRate(world.tax, world.wall + "," + benchItem, "", rate, "2") &&
+               world.saveRate(world.levy, "", "工程二级等于[地面]并且供应类别不等于[甲供]", rate, "3") &&
+               world.saveRate(world.otherFee, world.floorGroup + "," + world.management, "", rate, "4") &&
+               world.budget().executeBatch(rows);
+  if (!ready) {
+    std::fprintf(stderr, "the budget could not be filled\n");
+    return 1;
+  }
+  SQLTools& quota = world.quota();
+  SQLTools& ysdb = world.budget();
+
+  std::mt19937 random(13);
+  XmlWorkFlow engine(quota, ysdb);
+  std::vector<double> countTimes = timed(kRuns, [&](int) {
+    for (int k = 0; k < kBatchRows; ++k) {
+      FieldMap params{{"HD1", "类别"}, {"IN1", className(static_cast<int>(random() % kClasses))},
+                      {"HD2", "等级"}, {"IN2", gradeName(static_cast<int>(random() % kGrades))},
+                      {"HD3", "面积"}, {"IN3", std::to_string(5 + random() % 1000)},
+                      {"HD4", "房间数"}, {"IN4", std::to_string(1 + random() % 5)}};
+      engine.countQuota(params, code, benchItem, "装饰工程", "样板预算", "预算", "2026");
+    }
+  });
+
+  int failures = 0;
+  std::string message;
+  std::vector<double> batchTimes = timed(kRuns, [&](int) {
+    FieldMap form = batchForm(random);
+    if (!AutoCount(quota, ysdb).insertPL("ys", benchItem, "预算", "样板预算", "2026", form, message)) ++failures;
+  });
+
+  FieldMap session = test::BudgetWorld::session();
+  session["GC1"] = "安装工程";
+  std::size_t listBytes = 0;
+  std::vector<double> listTimes =
+      timed(kRuns * 2, [&](int) { listBytes = AutoCount(quota, ysdb).getAutoList(session).size(); });
+  std::size_t handRows = 0;
+  std::vector<double> handTimes = timed(kRuns * 2, [&](int) {
+    handRows = ysdb.query("select gcdm,sum(ys_fy) from B_YS_FYB where ysmc='样板预算' and ysnf='2026' and "
+                          "yslb='预算' and gc1='安装工程' group by gcdm")
+                   .size() - 1;
+  });
+
+  std::printf("quota table: %d rows; budget: %s items in 装饰工程 with 4 rate definitions, %s in 安装工程\n",
+              kClasses * kGrades * kAreas,
+              ysdb.getValue("select count(*) from b_ys_fyb where gc1='装饰工程' and tree_type!='rate'").c_str(),
+              ysdb.getValue("select count(*) from b_ys_fyb where gc1='安装工程'").c_str());
+  std::printf("batches refused: %d (last message: %s); rows stored by the batches: %s\n", failures, message.c_str(),
+              ysdb.getValue("select count(*) from b_ys_fyb where gcdm=" + sqlQuote(benchItem)).c_str());
+  report("insertPL of 100 rows (+ rates)", batchTimes, "100 x one countQuota", countTimes, 1.2);
+  std::printf("getAutoList: %zu bytes of markup, %zu booked codes\n", listBytes, handRows);
+  report("getAutoList (2,000 items)", listTimes, "hand SELECT of the booked amounts", handTimes, 5);
+  std::filesystem::remove_all(dir);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,279 @@
+#include "batch/AutoCount.h"
+#include "tests/budget/BudgetTest.h"
+
+namespace qw::test {
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// Batch entry over the shared budget: the tiling item is priced by 材质 and
+// 面积 and entered in the grid with a quantity and the two category lists.
+class AutoCountTest : public BudgetTest {
+ protected:
+  void SetUp() override {
+    BudgetTest::SetUp();
+    ASSERT_TRUE(budget().executeBatch({"insert into b_lb5 values ('钢材')", "insert into b_lb5 values ('木材')"}));
+    ASSERT_TRUE(world().saveFloor({{"input-gzl", "数量", "", "", "乘法", ""},
+                                   {"show_list", "材料类别", "", "", "", ""},
+                                   {"show_list", "供应类别", "", "", "", ""}}));
+  }
+
+  AutoCount autoCount() { return AutoCount(world().quota(), world().budget()); }
+
+  // The posted grid of the tiling item: header titles, then one entry per
+  // row: 材质, 面积, price, quantity, material and supply list.
+  static FieldMap grid(const std::vector<TextList>& rows) {
+    FieldMap form{{"F0", "材质"}, {"F1", "面积"},       {"F2", "单价"},   {"F3", "数量"},
+                  {"F4", "材料类别"}, {"F5", "供应类别"}, {"GzlCol", "3"}, {"ColNum", "5"}};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::string r = "A" + std::to_string(k + 1) + "B";
+      const TextList& row = rows[k];
+      form[r + "0"] = row[0];
+      form[r + "1"] = row[1];
+      form[r + "2_DJ"] = row[2];
+      form[r + "3_GZL"] = row[3];
+      form[r + "4_LIST"] = row.size() > 4 ? row[4] : "";
+      form[r + "5_LIST"] = row.size() > 5 ? row[5] : "";
+    }
+    return form;
+  }
+
+  bool insert(const FieldMap& form, std::string& message) {
+    return autoCount().insertPL("ys", world().tiling, BudgetWorld::kCategory, BudgetWorld::kBudget,
+                                BudgetWorld::kYear, form, message);
+  }
+  bool update(const FieldMap& form, std::string& message) {
+    return autoCount().updatePL("ys", world().tiling, BudgetWorld::kCategory, BudgetWorld::kBudget,
+                                BudgetWorld::kYear, form, message);
+  }
+  // The stored revisions of the tiling item: "yscs:fy:lb5:gylb:gccs" in order.
+  TextList stored() {
+    ResultTable rows = budget().query("select yscs,fy,lb5,gylb,gccs,gzlcs,debh,djdw from b_ys_fyb where gcdm=" +
+                                      sqlQuote(world().tiling) + " order by yscs");
+    TextList items;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      std::string item;
+      for (const std::string& value : rows[r]) item += (item.empty() ? "" : "|") + trim(value);
+      items.push_back(item);
+    }
+    return items;
+  }
+};
+
+TEST_F(AutoCountTest, TheGridHasAColumnPerConditionThePriceAndEachWorkload) {
+  std::string html = autoCount().getMultiList("ys", world().tiling);
+  EXPECT_NE(html.find("<tr bgcolor='#CCCCCC' height='25'>\n<td>材质<input type='hidden' name='F0' value='材质'></td>\n"
+                      "<td>面积<input type='hidden' name='F1' value='面积'></td>\n"
+                      "<td>单价<input type='hidden' name='F2' value='单价'></td>\n"
+                      "<td>数量<input type='hidden' name='F3' value='数量'></td>\n"
+                      "<td>材料类别<input type='hidden' name='F4' value='材料类别'></td>\n"
+                      "<td>供应类别<input type='hidden' name='F5' value='供应类别'></td>\n</tr>\n"),
+            std::string::npos)
+      << html;
+  // Quota rows sorted by their conditions, then ten blank rows.
+  std::string first = "<tr bgcolor='white' height='25'>\n<td><a name='DM" + md5Key("木") +
+                      "'>木</a><input type='hidden' name='A1B0' value='木'></td>\n";
+  EXPECT_NE(html.find(first), std::string::npos) << html;
+  EXPECT_NE(html.find("name='A1B2_DJ' value='100"), std::string::npos);
+  EXPECT_NE(html.find("name='A3B2_DJ' value='12.3456"), std::string::npos);
+  EXPECT_NE(html.find("<td><input type='text' name='A3B3_GZL' size=15></td>\n"), std::string::npos);
+  EXPECT_NE(html.find("<td><select size='1' name='A3B4_LIST'>\n<option value=''></option>\n"
+                      "<option value='钢材'>钢材</option>\n<option value='木材'>木材</option>\n</select></td>\n"),
+            std::string::npos);
+  EXPECT_NE(html.find("<select size='1' name='A2B5_LIST'>\n<option value=''></option>\n<option value='甲供'>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<tr bgcolor='#EEEEEE' height='25'>\n<td><input type='text' name='A4B0' size=20></td>\n"),
+            std::string::npos);
+  EXPECT_NE(html.find("name='A13B2_DJ' size=20"), std::string::npos);
+  EXPECT_EQ(html.find("A14B"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("<input type='hidden' name='GzlCol' value='3'><input type='hidden' name='ColNum' "
+                             "value='5'></table></div>"));
+}
+
+TEST_F(AutoCountTest, ACloneShowsTheGridOfTheDefinitionItRefersTo) {
+  Definition clone;
+  clone.treeType = kTreeClone;
+  clone.clone = world().tiling;
+  ASSERT_TRUE(world().saveDefinition(world().inlay, clone, "multi"));
+  std::string own = autoCount().getMultiList("ys", world().tiling);
+  EXPECT_EQ(autoCount().getMultiList("ys", world().inlay), own);
+}
+
+TEST_F(AutoCountTest, ValuesOfTheQuotaTableAreEscapedInTheGrid) {
+  std::string columns;
+  for (const QuotaColumn& column : BudgetWorld::floorColumns()) columns += (columns.empty() ? "" : ",") + importColumn(column.title);
+  ASSERT_TRUE(world().quota().execute("insert into " + definitionCode("DJ", world().tiling) + " (" + columns +
+                                      ") values ('<b>''x', 5, 1, 'X-5', '米', 1, '')"));
+  std::string html = autoCount().getMultiList("ys", world().tiling);
+  EXPECT_EQ(html.find("<b>'x"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;&#39;x</a><input type='hidden' name='A1B0' value='&lt;b&gt;&#39;x'>"),
+            std::string::npos)
+      << html;
+}
+
+TEST_F(AutoCountTest, ADefinitionTheGridCannotUseGivesAMessageRow) {
+  struct Case {
+    const char* name;
+    std::function<void(Definition&)> change;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"no conditions", [](Definition& d) { d.query.conditions.clear(); }, "没有查询条件"},
+      {"no output", [](Definition& d) { d.outputs.clear(); }, "没有输出单价"},
+      {"no workloads", [](Definition& d) { d.workloads.clear(); }, "没有工作量"},
+      {"a list first", [](Definition& d) { d.workloads = {{"show_list", "材料类别", "", "", "", ""}}; }, "没有工作量"},
+  };
+  for (const Case& c : cases) {
+    Definition d;
+    d.description = "墙面";
+    d.workloads = {{"input-gzl", "数量", "", "", "乘法", ""}};
+    d.inputs = {{"char", "材质", "select-one"}};
+    d.outputs = {{"num", "单价"}};
+    d.tableFields = {{"char", "材质", "Yes"}, {"num", "单价", ""}};
+    d.query.conditions = {{"", "等于", "材质"}};
+    d.query.results = {{"", "单价", "1"}};
+    d.rule.parms = {{"select", "单价", "1"}};
+    d.rule.countResult = {"", "单价"};
+    d.rule.formulaType = "1";
+    c.change(d);
+    ASSERT_TRUE(world().saveDefinition(world().wall, d, "multi")) << c.name;
+    std::string html = autoCount().getMultiList("ys", world().wall);
+    EXPECT_NE(html.find(c.message), std::string::npos) << c.name << html;
+    EXPECT_EQ(html.find("GzlCol"), std::string::npos) << c.name;
+  }
+  EXPECT_NE(autoCount().getMultiList("ys", world().levelling).find("没有定额定义"), std::string::npos);
+  EXPECT_NE(autoCount().getMultiList2("ys", world().levelling, "样板预算", "预算", "2026").find("没有定额定义"),
+            std::string::npos);
+}
+
+TEST_F(AutoCountTest, RowsWithAQuantityAreStoredAsRevisionsWithTheirLists) {
+  std::string message;
+  FieldMap form = grid({{"木", "10", "100", "2", "钢材", "甲供"}, {"木", "20", "150", ""}, {"石", "10", "12.5", "4"}});
+  ASSERT_TRUE(insert(form, message)) << message;
+  EXPECT_EQ(message, "增加成功： 50.00");
+  EXPECT_EQ(stored(), (TextList{"1|200.000000|钢材|甲供|材料类别=钢材,供应类别=甲供,材质=木,面积=10|单价=100,数量=2|A-10|平方米",
+                                "2|50.000000|||材质=石,面积=10|单价=12.5,数量=4|B-10|米"}));
+  // A second batch adds revisions after the stored ones.
+  ASSERT_TRUE(insert(grid({{"木", "20", "150", "1"}}), message));
+  EXPECT_EQ(stored().size(), 3u);
+  EXPECT_EQ(stored()[2].substr(0, 13), "3|150.000000|");
+}
+
+TEST_F(AutoCountTest, ARefusedRowStoresNothingAndIsNamedInTheMessage) {
+  std::string message;
+  FieldMap form = grid({{"木", "10", "100", "2"}, {"木", "20", "0", "3"}, {"石", "10", "abc", "1"}, {"石", "10", "5", "1"}});
+  EXPECT_FALSE(insert(form, message));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(message, "以下各行未能保存，整批都没有保存：\n第 2 行（木 20）：零费用 !\n第 3 行（石 10）：零费用 !");
+}
+
+TEST_F(AutoCountTest, HostileValuesReachSqlOnlyQuoted) {
+  std::string message;
+  std::string hostile = "木' or '1'='1";
+  ASSERT_TRUE(insert(grid({{hostile, "10", "100", "1"}}), message)) << message;
+  TextList items = stored();
+  ASSERT_EQ(items.size(), 1u);
+  // No quota row has that 材质: no quota number, and the value stored as typed.
+  EXPECT_EQ(items[0], "1|100.000000|||材质=" + hostile + ",面积=10|单价=100,数量=1||");
+}
+
+TEST_F(AutoCountTest, AnEmptyOrBrokenGridStoresNothing) {
+  std::string message;
+  EXPECT_FALSE(insert(grid({{"木", "10", "100", ""}}), message));
+  EXPECT_NE(message.find("没有填写数量"), std::string::npos);
+  FieldMap broken = grid({{"木", "10", "100", "1"}});
+  for (const char* column : {"", "0", "x", "3 or 1", "99999"}) {
+    broken["GzlCol"] = column;
+    EXPECT_FALSE(insert(broken, message)) << column;
+  }
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(AutoCountTest, UpdateReplacesTheStoredRevisionsOrLeavesThemAsTheyWere) {
+  std::string message;
+  ASSERT_TRUE(insert(grid({{"木", "10", "100", "2"}, {"木", "20", "150", "1"}, {"石", "10", "10", "1"}}), message));
+  TextList before = stored();
+  ASSERT_EQ(before.size(), 3u);
+
+  EXPECT_FALSE(update(grid({{"木", "10", "100", "5"}, {"木", "20", "", "1"}, {"石", "10", "10", "1"}}), message));
+  EXPECT_NE(message.find("第 2 行"), std::string::npos);
+  EXPECT_EQ(stored(), before);
+
+  ASSERT_TRUE(update(grid({{"木", "10", "100", "5"}, {"石", "10", "10", "3"}}), message)) << message;
+  TextList after = stored();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].substr(0, 13), "1|500.000000|");
+  EXPECT_EQ(after[1].substr(0, 12), "2|30.000000|");
+  EXPECT_EQ(value("select count(*) from b_gzl where gcdm=" + sqlQuote(world().tiling) + " and yscs=3"), "0");
+}
+
+TEST_F(AutoCountTest, TheStoredItemsOpenAgainAboveTheQuotaRows) {
+  std::string message;
+  ASSERT_TRUE(insert(grid({{"木", "20", "150", "2", "木材", "乙供"}, {"石", "10", "9", "1"}}), message));
+  std::string html = autoCount().getMultiList2("ys", world().tiling, "样板预算", "预算", "2026");
+  EXPECT_NE(html.find("name='A1B0' value='木'></td>\n<td><a name='DM" + md5Key("木20") +
+                      "'>20</a><input type='hidden' name='A1B1' value='20'></td>\n"
+                      "<td><input type='text' name='A1B2_DJ' value='150'></td>\n"
+                      "<td><input type='text' name='A1B3_GZL' size=15 value='2'></td>\n"
+                      "<td><select size='1' name='A1B4_LIST'>\n<option value='木材'>木材</option>\n"
+                      "<option value=''></option>\n"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<select size='1' name='A1B5_LIST'>\n<option value='乙供'>乙供</option>\n"), std::string::npos);
+  EXPECT_NE(html.find("name='A2B2_DJ' value='9'"), std::string::npos);
+  // The three quota rows follow from row 3, then the blank rows 6 … 15.
+  EXPECT_NE(html.find("name='A3B2_DJ' value='100"), std::string::npos);
+  EXPECT_NE(html.find("name='A15B2_DJ' size=20"), std::string::npos);
+  EXPECT_EQ(html.find("A16B"), std::string::npos);
+}
+
+TEST_F(AutoCountTest, OneBatchRecomputesTheRateFeesOnce) {
+  ASSERT_TRUE(world().saveRate(world().management, world().floorGroup, "",
+                               {{"rate", "管理", "0.1", "", "乘法", ""}}, "1"));
+  std::string message;
+  ASSERT_TRUE(insert(grid({{"木", "10", "100", "2"}, {"石", "10", "10", "3"}}), message));
+  EXPECT_EQ(world().storedFee(world().management), "23.000000");
+  ASSERT_TRUE(update(grid({{"木", "10", "100", "1"}}), message));
+  EXPECT_EQ(world().storedFee(world().management), "10.000000");
+}
+
+TEST_F(AutoCountTest, TheItemListShowsWorkloadsFirstLeavesOutRateFeesAndLinksByMenuType) {
+  ASSERT_TRUE(world().quota().execute("update b_xml set menu_type='multi' where gcdm=" + sqlQuote(world().tiling)));
+  ASSERT_TRUE(world().saveRate(world().management, world().floorGroup, "", {}, "1"));
+  ASSERT_TRUE(budget().executeBatch({world().itemRow(world().wall, 1, "30"), world().itemRow(world().wall, 2, "12.5")}));
+  std::string html = autoCount().getAutoList(BudgetWorld::session());
+  std::size_t workload = html.find("leaf=" + world().areaWorkload);
+  std::size_t tiling = html.find("leaf=" + world().tiling);
+  ASSERT_NE(workload, std::string::npos);
+  ASSERT_NE(tiling, std::string::npos);
+  EXPECT_LT(workload, tiling);
+  EXPECT_EQ(html.find("leaf=" + world().management), std::string::npos);
+  EXPECT_NE(html.find("<tr id='tdt' height=25 id='tdt' ln='0'>\n<td ln='0'>\n<a href='auto_insert3.htm?leaf=" +
+                      world().areaWorkload + "&ysmc=" + urlEncode("样板预算") + "&yslb=" + urlEncode("预算") +
+                      "&ysnf=2026&jsp=gzl' target='main'>1.装饰工程|2.面积量|</a></td>\n<td align=right ln='0'>\n0"
+                      "</td>\n</tr>\n<tr id='tdt' height='25' ln='1'>\n<td colspan=2 ln='1'>\n&nbsp;</td>\n</tr>\n"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<a href='multiRow_insert.htm?leaf=" + world().tiling), std::string::npos);
+  EXPECT_NE(html.find("<a href='auto_insert3.htm?leaf=" + world().wall), std::string::npos);
+  EXPECT_NE(html.find(">(1)&nbsp;&nbsp;"), std::string::npos);
+  EXPECT_NE(html.find("jsp=ys' target='main'>(4)&nbsp;&nbsp;1.装饰工程|2.墙面|</a></td>\n<td align=right ln='8'>\n42.50"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(occurrences(html, "<tr id='tdt' height=25"), 8u);
+}
+
+TEST_F(AutoCountTest, TheHandEntryFormNamesTheItem) {
+  std::string html = autoCount().getInputFyMenu(world().wall);
+  EXPECT_NE(html.find("<td colspan=2>1.装饰工程|2.墙面|</td></tr><tr height='25'><td>墙面</td><td><input type='text' "
+                      "name='MYINPUT' size='20'>"),
+            std::string::npos)
+      << html;
+}
+
+}  // namespace
+}  // namespace qw::test
