@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::uint8_t kPaperA4 = 9;
 
-// The spreadsheet's own number for an exact amount.
+// The spreadsheet's own number for an exact amount (a workbook cell holds a
+// binary double; libxlsxwriter takes one).
 double spreadsheetNumber(const Decimal& value) { return std::strtod(value.text().c_str(), nullptr); }
 
 struct Formats {

@@ -81,7 +81,8 @@ std::string civilDate(long days) {
   return std::to_string(year) + "-" + twoDigits(month) + "-" + twoDigits(day);
 }
 
-// A date serial of a sheet as yyyy-mm-dd. The 1900 system counts the
+// A date serial of a sheet as yyyy-mm-dd (sheets keep dates and numbers as
+// binary doubles; freexl hands them over as such). The 1900 system counts the
 // non-existent 1900-02-29 as day 60, as spreadsheets do.
 std::string serialDate(double serial, bool from1904) {
   long days = static_cast<long>(std::floor(serial));
@@ -117,6 +118,7 @@ bool isBuiltInDateFormat(unsigned id) {
 
 }  // namespace
 
+// A sheet's binary number, as the spreadsheet shows it.
 std::string sheetNumber(double value) {
   if (!std::isfinite(value)) return "";
   if (value == 0) return "0";
@@ -598,6 +600,7 @@ std::string cellText(pugi::xml_node cell, const SheetContext& context) {
   bool isDate = style < context.dateStyles.size() && context.dateStyles[style];
   if (!isDate && isShownNumber(text)) return std::strcmp(text, "-0") == 0 ? "0" : text;
   char* end = nullptr;
+  // The cell text is the sheet's binary double; read it as one to show it.
   double number = std::strtod(text, &end);
   if (end == text) return text;
   if (isDate) return serialDate(number, context.from1904);

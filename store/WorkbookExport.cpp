@@ -32,6 +32,7 @@ std::string fieldList(const std::string& upperSql, std::size_t from) {
   return list;
 }
 
+// A workbook cell holds a binary double: libxlsxwriter writes numbers as such.
 bool isNumberText(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
