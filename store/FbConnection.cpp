@@ -538,9 +538,10 @@ IService* attachServiceManager(ThrowStatusWrapper* status) {
   }
 }
 
-// Reads the service's output until the service has finished. The engine
-// reports a failed service as the error of this query.
-void waitForService(ThrowStatusWrapper* status, IService* service) {
+// Reads the service's output until the service has finished and answers
+// it. The engine reports a failed service as the error of this query.
+std::string waitForService(ThrowStatusWrapper* status, IService* service) {
+  std::string output;
   const unsigned char items[] = {isc_info_svc_to_eof};
   // The engine measures the buffer in 16 bits.
   std::vector<unsigned char> buffer(32 * 1024);
@@ -554,6 +555,8 @@ void waitForService(ThrowStatusWrapper* status, IService* service) {
       if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
         if (end - at < 2) break;
         unsigned length = at[0] | (at[1] << 8);
+        if (length > static_cast<unsigned>(end - at - 2)) break;
+        output.append(reinterpret_cast<const char*>(at + 2), length);
         at += 2 + length;
         if (length > 0) more = true;
       } else if (item == isc_info_truncated || item == isc_info_data_not_ready || item == isc_info_svc_timeout) {
@@ -563,12 +566,14 @@ void waitForService(ThrowStatusWrapper* status, IService* service) {
       }
     }
   }
+  return output;
 }
 
 // Starts one service action, described into the start parameters, and
 // waits for its end.
 template <typename Describe>
-void runService(Describe describe) {
+std::string runService(Describe describe) {
+  std::string output;
   guarded([&](ThrowStatusWrapper* status) {
     IService* service = attachServiceManager(status);
     try {
@@ -576,13 +581,14 @@ void runService(Describe describe) {
           master()->getUtilInterface()->getXpbBuilder(status, IXpbBuilder::SPB_START, nullptr, 0));
       describe(status, spb.get());
       service->start(status, spb->getBufferLength(status), spb->getBuffer(status));
-      waitForService(status, service);
+      output = waitForService(status, service);
       service->detach(status);
     } catch (...) {
       service->release();
       throw;
     }
   });
+  return output;
 }
 
 }  // namespace
@@ -617,14 +623,20 @@ void closeStandardInput() {
 
 }  // namespace
 
+// A backup that ends early is restored as far as it goes and the service
+// still reports success; only its report tells: a whole restore ends with
+// the engine's closing line, which a cut-off one never reaches.
 void restoreDatabase(const std::string& backupPath, const std::string& databasePath) {
   closeStandardInput();
-  runService([&](ThrowStatusWrapper* status, IXpbBuilder* spb) {
+  std::string report = runService([&](ThrowStatusWrapper* status, IXpbBuilder* spb) {
     spb->insertTag(status, isc_action_svc_restore);
     spb->insertString(status, isc_spb_bkp_file, backupPath.c_str());
     spb->insertString(status, isc_spb_dbname, databasePath.c_str());
     spb->insertInt(status, isc_spb_options, isc_spb_res_create);
+    spb->insertTag(status, isc_spb_verbose);
   });
+  if (report.find("finishing, closing, and going home") == std::string::npos)
+    throw DbError("the backup " + backupPath + " ends before its end");
 }
 
 }  // namespace qw::fb

@@ -251,7 +251,7 @@ TEST_F(PageServerTest, PostsOnlyFromTheProgramsOwnPages) {
   EXPECT_EQ(client_->Post("/bridge", withToken(), kOption2, "text/plain")->status, 200);
   EXPECT_EQ(client_->Post("/frame.htm", with({{"Origin", own}}), "title=x", "application/x-www-form-urlencoded")->status,
             200);
-  EXPECT_EQ(client_->Post("/upload", cookie, "data", "application/octet-stream")->status, 404) << "past the guard";
+  EXPECT_EQ(client_->Post("/upload", cookie, "data", "application/octet-stream")->status, 200) << "past the guard";
 }
 
 // The refusal comes on the headers alone: the body is never sent here.

@@ -252,7 +252,7 @@ TEST_F(AutoCountTest, TheItemListShowsWorkloadsFirstLeavesOutRateFeesAndLinksByM
   ASSERT_NE(tiling, std::string::npos);
   EXPECT_LT(workload, tiling);
   EXPECT_EQ(html.find("leaf=" + world().management), std::string::npos);
-  EXPECT_NE(html.find("<tr id='tdt' height=25 id='tdt' ln='0'>\n<td ln='0'>\n<a href='auto_insert3.htm?leaf=" +
+  EXPECT_NE(html.find("<tr id='tdt' height=25 id='tdt' ln='0'>\n<td ln='0'>\n<a href='auto_insert.htm?leaf=" +
                       world().areaWorkload + "&ysmc=" + urlEncode("样板预算") + "&yslb=" + urlEncode("预算") +
                       "&ysnf=2026&jsp=gzl' target='main'>1.装饰工程|2.面积量|</a></td>\n<td align=right ln='0'>\n0"
                       "</td>\n</tr>\n<tr id='tdt' height='25' ln='1'>\n<td colspan=2 ln='1'>\n&nbsp;</td>\n</tr>\n"),

@@ -6,8 +6,13 @@
 namespace qw::test {
 namespace {
 
+// Bean calls are answered only after a login.
 class QuotaRoutesTest : public BridgeFixture {
  protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+  }
   static FrameSnapshot page(const std::string& title,
                             std::vector<std::pair<std::optional<std::string>, std::string>> forms,
                             std::map<std::string, ElementInfo> elements) {

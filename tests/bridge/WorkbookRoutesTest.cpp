@@ -9,8 +9,13 @@
 namespace qw::test {
 namespace {
 
+// Bean calls are answered only after a login.
 class WorkbookRoutesTest : public BridgeFixture {
  protected:
+  void SetUp() override {
+    BridgeFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(logIn());
+  }
   std::vector<FrameSnapshot> basePage() {
     FrameSnapshot page{{}, "de_base2.htm", {}, {}};
     for (const char* field : {"EFile_Path", "Field_List", "message"}) page.elements[field] = {"INPUT", "hidden"};
