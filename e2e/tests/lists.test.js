@@ -15,8 +15,10 @@ async function openList(linkText, title) {
   return frame(browser.page, "mid", title);
 }
 
-// The entries of the list, after its leading empty option.
+// The entries of the list, after its leading empty option. The page fills
+// the list after it loads, so this waits for that option first.
 async function items(mid) {
+  await mid.locator("#divLB select[name=LB] option").first().waitFor({ state: "attached" });
   const texts = await mid.locator("#divLB select[name=LB] option").allTextContents();
   assert.equal(texts[0], "");
   return texts.slice(1);
