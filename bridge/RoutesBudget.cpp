@@ -33,20 +33,21 @@ void keepListPlace(RouteContext& call) {
   call.copyToSession("LnB", "LnB");
 }
 
-}  // namespace
-
-void addBudgetRoutes(RouteTable& table) {
-  table.bean("YsFy", {
+// The routes fee items and workload items share: the two beans differ in
+// their level-1 class key of the session ("GC1" or "GZL1"), not in shape.
+template <typename Bean>
+std::vector<MethodRoute> itemRoutes(const char* classKey) {
+  return {
       {"getLeafList",
        [](RouteContext& call) {
-         call.into(call.page(), "treeDiv", YsFy(call.quota(), call.budget()).getLeafList(call.session()));
+         call.into(call.page(), "treeDiv", Bean(call.quota(), call.budget()).getLeafList(call.session()));
          call.field(call.page(), "scrollB", call.s("scrollB"));
          call.field(call.page(), "LnB", call.s("LnB"));
          return false;
        }},
       {"getInsMenu",
        [](RouteContext& call) {
-         call.wrap(call.page(), "menuDiv", YsFy(call.quota(), call.budget()).getInsMenu(call.form(), call.session()));
+         call.wrap(call.page(), "menuDiv", Bean(call.quota(), call.budget()).getInsMenu(call.form(), call.session()));
          return false;
        }},
       {"getInsMenu3",
@@ -54,62 +55,69 @@ void addBudgetRoutes(RouteTable& table) {
          call.loadQuery();
          keepListPlace(call);
          std::string html =
-             YsFy(call.quota(), call.budget()).getInsMenu3(call.f("leaf"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+             Bean(call.quota(), call.budget()).getInsMenu3(call.f("leaf"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
          call.wrap(call.page(), "menuDiv", html);
          return false;
        }},
       {"getInsParams",
-       [](RouteContext& call) {
+       [classKey](RouteContext& call) {
          call.loadQuery();
          keepListPlace(call);
          call.copyToSession("GCDM", "leaf");
          call.copyToSession("YSMC", "ysmc");
-         std::string html = YsFy(call.quota(), call.budget())
-                                .getInsParams(call.f("leaf"), call.s("GC1"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
+         std::string html = Bean(call.quota(), call.budget())
+                                .getInsParams(call.f("leaf"), call.s(classKey), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
          call.wrap(call.page(), "menuDiv", html);
          return false;
        }},
       {"getUpdParams",
-       [](RouteContext& call) {
+       [classKey](RouteContext& call) {
          call.readForm();
          call.copyToSession("YSCS2", "YSCS2");
-         std::string html = YsFy(call.quota(), call.budget()).getUpdParams(call.f("YSCS2") + "|" + call.s("GC1"));
+         std::string html = Bean(call.quota(), call.budget()).getUpdParams(call.f("YSCS2") + "|" + call.s(classKey));
          call.wrap(call.page(), "menuDiv", html);
          return false;
        }},
-      {"insert",
-       [](RouteContext& call) { return YsFy(call.quota(), call.budget()).insert(call.readForm(), {}); }},
-      {"countFy", quickEntryRoute(&YsFy::countFy, "GC1")},
-      {"countFy3", quickEntryRoute(&YsFy::countFy3, "GC1")},
+      {"insert", [](RouteContext& call) { return Bean(call.quota(), call.budget()).insert(call.readForm(), {}); }},
       {"selectRow",
        [](RouteContext& call) {
          call.loadQuery();
-         std::string html = YsFy(call.quota(), call.budget())
+         std::string html = Bean(call.quota(), call.budget())
                                 .selectRow(call.f("yscs"), call.f("gcdm"), call.f("ysmc"), call.f("yslb"), call.f("ysnf"));
          call.wrap(call.page(), "mxDiv", html);
          return false;
        }},
       {"getUpdMenu",
        [](RouteContext& call) {
-         call.wrap(call.page(), "menuDiv", YsFy(call.quota(), call.budget()).getUpdMenu(call.form(), call.session()));
+         call.wrap(call.page(), "menuDiv", Bean(call.quota(), call.budget()).getUpdMenu(call.form(), call.session()));
          return false;
        }},
       {"getUpdMenu3",
        [](RouteContext& call) {
          call.readForm();
-         std::string html = YsFy(call.quota(), call.budget()).getUpdMenu3(call.f("YSCS2"));
+         std::string html = Bean(call.quota(), call.budget()).getUpdMenu3(call.f("YSCS2"));
          call.into(call.page(), "menuDiv", "<div id=menuDiv style='OVERFLOW: auto;height:80%;'>" + html + "</div>");
          return false;
        }},
-      {"update", [](RouteContext& call) { return YsFy(call.quota(), call.budget()).update(call.readForm()); }},
-      {"delete", [](RouteContext& call) { return YsFy(call.quota(), call.budget()).del(call.readForm()); }},
+      {"update", [](RouteContext& call) { return Bean(call.quota(), call.budget()).update(call.readForm()); }},
+      {"delete", [](RouteContext& call) { return Bean(call.quota(), call.budget()).del(call.readForm()); }},
       {"select",
        [](RouteContext& call) {
          std::string sql;
-         call.into(call.page(), "main", YsFy(call.quota(), call.budget()).select(call.form(), sql));
+         call.into(call.page(), "main", Bean(call.quota(), call.budget()).select(call.form(), sql));
          call.field(call.page(), "SQL", sql);
          return false;
        }},
+  };
+}
+
+}  // namespace
+
+void addBudgetRoutes(RouteTable& table) {
+  table.bean("YsFy", itemRoutes<YsFy>("GC1"));
+  table.bean("YsFy", {
+      {"countFy", quickEntryRoute(&YsFy::countFy, "GC1")},
+      {"countFy3", quickEntryRoute(&YsFy::countFy3, "GC1")},
       {"sum",
        [](RouteContext& call) {
          std::string sql;
@@ -118,81 +126,10 @@ void addBudgetRoutes(RouteTable& table) {
          return false;
        }},
   });
-
+  table.bean("YsGzl", itemRoutes<YsGzl>("GZL1"));
   table.bean("YsGzl", {
-      {"getLeafList",
-       [](RouteContext& call) {
-         call.into(call.page(), "treeDiv", YsGzl(call.quota(), call.budget()).getLeafList(call.session()));
-         call.field(call.page(), "scrollB", call.s("scrollB"));
-         call.field(call.page(), "LnB", call.s("LnB"));
-         return false;
-       }},
-      {"getInsMenu",
-       [](RouteContext& call) {
-         call.wrap(call.page(), "menuDiv", YsGzl(call.quota(), call.budget()).getInsMenu(call.form(), call.session()));
-         return false;
-       }},
-      {"getInsMenu3",
-       [](RouteContext& call) {
-         call.loadQuery();
-         keepListPlace(call);
-         std::string html = YsGzl(call.quota(), call.budget())
-                                .getInsMenu3(call.f("leaf"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
-         call.wrap(call.page(), "menuDiv", html);
-         return false;
-       }},
-      {"getInsParams",
-       [](RouteContext& call) {
-         call.loadQuery();
-         keepListPlace(call);
-         call.copyToSession("GCDM", "leaf");
-         call.copyToSession("YSMC", "ysmc");
-         std::string html = YsGzl(call.quota(), call.budget())
-                                .getInsParams(call.f("leaf"), call.s("GZL1"), call.f("ysmc"), call.f("yslb"), call.s("YSNF"));
-         call.wrap(call.page(), "menuDiv", html);
-         return false;
-       }},
-      {"getUpdParams",
-       [](RouteContext& call) {
-         call.readForm();
-         call.copyToSession("YSCS2", "YSCS2");
-         std::string html = YsGzl(call.quota(), call.budget()).getUpdParams(call.f("YSCS2") + "|" + call.s("GZL1"));
-         call.wrap(call.page(), "menuDiv", html);
-         return false;
-       }},
-      {"insert",
-       [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).insert(call.readForm(), {}); }},
       {"countGzl", quickEntryRoute(&YsGzl::countGzl, "GZL1")},
       {"countGzl3", quickEntryRoute(&YsGzl::countGzl3, "GZL1")},
-      {"selectRow",
-       [](RouteContext& call) {
-         call.loadQuery();
-         std::string html = YsGzl(call.quota(), call.budget())
-                                .selectRow(call.f("yscs"), call.f("gcdm"), call.f("ysmc"), call.f("yslb"), call.f("ysnf"));
-         call.wrap(call.page(), "mxDiv", html);
-         return false;
-       }},
-      {"getUpdMenu",
-       [](RouteContext& call) {
-         call.wrap(call.page(), "menuDiv", YsGzl(call.quota(), call.budget()).getUpdMenu(call.form(), call.session()));
-         return false;
-       }},
-      {"getUpdMenu3",
-       [](RouteContext& call) {
-         call.readForm();
-         std::string html = YsGzl(call.quota(), call.budget()).getUpdMenu3(call.f("YSCS2"));
-         call.into(call.page(), "menuDiv", "<div id=menuDiv style='OVERFLOW: auto;height:80%;'>" + html + "</div>");
-         return false;
-       }},
-      {"update", [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).update(call.readForm()); }},
-      {"delete", [](RouteContext& call) { return YsGzl(call.quota(), call.budget()).del(call.readForm()); }},
-      {"select",
-       [](RouteContext& call) {
-         std::string sql;
-         call.into(call.page(), "main", YsGzl(call.quota(), call.budget()).select(call.form(), sql));
-         call.field(call.page(), "SQL", sql);
-         return false;
-       }},
   });
 }
 
