@@ -42,13 +42,15 @@ test("every main menu entry loads its page into the work frame", async () => {
     定额规则查询: "de_tree_select.htm",
     定额数据查询: "de_data_select.htm",
     工程预算管理: "ysm.htm",
+    预算费用报表: "ys_rp.htm",
     基础数据维护: "base.htm",
     数据备份恢复: "dbbak.htm",
     用户密码修改: "passwd.htm",
   };
   for (const entry of entries) {
     await menu.click(`text=${entry}`);
-    await workPageAt(expected[entry] || "notyet.htm");
+    assert.ok(expected[entry], `${entry} has a page`);
+    await workPageAt(expected[entry]);
   }
 });
 
