@@ -19,7 +19,7 @@
 
 #include "registers/Login.h"
 #include "store/Schema.h"
-#include "tests/support/TestDir.h"
+#include "tests/support/ServedApp.h"
 
 namespace qw::test {
 namespace {
@@ -29,27 +29,9 @@ const char* const kOption2 =
     R"({"page":"djjc.htm","bean":"LB","method":"option2","params":"3",)"
     R"("frames":[{"path":[3],"title":"djjc.htm","forms":[],"elements":{"lb3Div":{"tag":"DIV"}}}]})";
 
-// A server of its own on a free port of 127.0.0.1, serving from a thread.
-class PageServerTest : public ::testing::Test {
+class PageServerTest : public ServedApp {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
-    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
-    bridge_ = std::make_unique<BeanBridge>(*quota_, *budget_, dir_.path());
-    server_ = std::make_unique<PageServer>(*bridge_, kToken);
-    ASSERT_TRUE(server_->bind(0));
-    serving_ = std::thread([this] { server_->run(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-  }
-  void TearDown() override {
-    if (serving_.joinable()) {
-      server_->stop();
-      serving_.join();
-    }
-  }
+  PageServerTest() : ServedApp(kToken) {}
 
   httplib::Headers withToken(httplib::Headers headers = {}) {
     headers.emplace("X-Quillwork-Token", kToken);
@@ -88,14 +70,6 @@ class PageServerTest : public ::testing::Test {
                             {"frames", nlohmann::json::array()}};
     ASSERT_EQ(nlohmann::json::parse(post("/bridge", check.dump())->body)["result"], true);
   }
-
-  TestDir dir_;
-  std::unique_ptr<SQLTools> quota_;
-  std::unique_ptr<SQLTools> budget_;
-  std::unique_ptr<BeanBridge> bridge_;
-  std::unique_ptr<PageServer> server_;
-  std::thread serving_;
-  std::unique_ptr<httplib::Client> client_;
 };
 
 TEST_F(PageServerTest, RequestsWithoutTheTokenOrWithAForeignHostAreRefused) {

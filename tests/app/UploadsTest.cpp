@@ -14,7 +14,7 @@
 #include "app/PageServer.h"
 #include "store/Schema.h"
 #include "store/UploadedFile.h"
-#include "tests/support/TestDir.h"
+#include "tests/support/ServedApp.h"
 
 namespace qw::test {
 namespace {
@@ -22,24 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 const char* const kToken = "upload-token";
 
-class UploadsTest : public ::testing::Test {
+class UploadsTest : public ServedApp {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
-    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
-    bridge_ = std::make_unique<BeanBridge>(*quota_, *budget_, dir_.path());
-    server_ = std::make_unique<PageServer>(*bridge_, kToken);
-    ASSERT_TRUE(server_->bind(0));
-    serving_ = std::thread([this] { server_->run(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-  }
-  void TearDown() override {
-    server_->stop();
-    serving_.join();
-  }
+  UploadsTest() : ServedApp(kToken) {}
 
   httplib::Result upload(const std::string& body, const std::string& name, bool withToken = true) {
     httplib::Headers headers{{"X-Quillwork-Name", name}};
@@ -56,14 +41,6 @@ class UploadsTest : public ::testing::Test {
     auto entries = fs::directory_iterator(dir_.path() + "/uploads", error);
     return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
   }
-
-  TestDir dir_;
-  std::unique_ptr<SQLTools> quota_;
-  std::unique_ptr<SQLTools> budget_;
-  std::unique_ptr<BeanBridge> bridge_;
-  std::unique_ptr<PageServer> server_;
-  std::thread serving_;
-  std::unique_ptr<httplib::Client> client_;
 };
 
 TEST_F(UploadsTest, StoresTheBodyUnderANameOfItsOwnAndAnswersItsPath) {
