@@ -43,6 +43,9 @@ const TreeItems kTrees[] = {
     {kClientTree, {"样板业主", "样板业主/物业管理处", "样板业主/物业管理处/三号楼二单元"}},
     {kContractorTree, {"样板装饰公司", "样板装饰公司/工程部", "样板装饰公司/工程部/第一项目组"}},
 };
+// The level-3 units the budget is registered with.
+constexpr const char* kClientUnit = "三号楼二单元";
+constexpr const char* kContractorUnit = "第一项目组";
 
 // The direct work whose fees the rate fees are taken on.
 const char* const kDirectGroups[] = {"装饰工程/地面工程", "装饰工程/墙面工程", "装饰工程/吊顶工程",
@@ -254,7 +257,7 @@ class SampleBuilder {
     std::string message;
     DJJC book(budget_);
     FieldMap form{{"YSNF", kSampleYear},     {"YSMC", kSampleBudget},    {"LIST", ""},
-                  {"JFDW3", lastName(kTrees[2].paths.back())},         {"YFDW3", lastName(kTrees[3].paths.back())},
+                  {"JFDW3", kClientUnit},    {"YFDW3", kContractorUnit},
                   {"LB1", "住宅"},           {"LB2", "样板间"},          {"LB3", "全包"},
                   {"LB4", "2026年"}};
     return book.save(form, message) || refuse("register", message);
@@ -267,11 +270,10 @@ class SampleBuilder {
       if (file != resource.name) continue;
       std::filesystem::create_directories(directory_ + "/" + kUploadFolder);
       std::string path = std::string(kUploadFolder) + "/" + kUploadPrefix + file;
+      uploads_.push_back(path);
       std::ofstream out(directory_ + "/" + path, std::ios::binary | std::ios::trunc);
       out.write(resource.data, static_cast<std::streamsize>(resource.size));
-      if (!out.flush()) return "";
-      uploads_.push_back(path);
-      return path;
+      return out.flush() ? path : "";
     }
     return "";
   }
