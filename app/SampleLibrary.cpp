@@ -209,8 +209,8 @@ class SampleBuilder {
       : quota_(quota), budget_(budget), directory_(std::move(workingDirectory)) {}
 
   SampleOutcome run() {
-    bool done = addTrees() && registerBudget() && addBaseDefinitions() && addClone() && addRateFees() &&
-                addItems();
+    bool done = writeUploads() && changingDatabases() && addTrees() && registerBudget() && addBaseDefinitions() &&
+                addClone() && addRateFees() && addItems();
     removeUploads();
     if (done) outcome_.status = SampleStatus::Loaded;
     return outcome_;
@@ -241,7 +241,9 @@ class SampleBuilder {
         std::string parent = parentOf(path);
         std::string parentCode = parent.empty() ? "" : codes_[tree.tree][parent];
         if (!items.addItem(parentCode, lastName(path))) return refuse(std::string("tree ") + tree.tree, path);
-        codes_[tree.tree][path] = codeOf(tree.tree, path);
+        std::string code = codeOf(tree.tree, path);
+        if (code.empty()) return refuse(std::string("tree ") + tree.tree, path);
+        codes_[tree.tree][path] = code;
       }
     }
     return true;
@@ -263,24 +265,31 @@ class SampleBuilder {
     return book.save(form, message) || refuse("register", message);
   }
 
-  // The workbook as an upload of this run, the only kind of file the
-  // customisation opens.
-  std::string upload(const std::string& file) {
+  bool changingDatabases() {
+    outcome_.databasesChanged = true;
+    return true;
+  }
+
+  // Every workbook as an upload of this run, the only kind of file the
+  // customisation opens, written before anything else is changed. A file or
+  // link already at an upload's name is replaced, never written through.
+  bool writeUploads() {
+    std::error_code failed;
+    std::filesystem::create_directories(directory_ + "/" + kUploadFolder, failed);
     for (const PageResource& resource : sampleFiles()) {
-      if (file != resource.name) continue;
-      std::filesystem::create_directories(directory_ + "/" + kUploadFolder);
-      std::string path = std::string(kUploadFolder) + "/" + kUploadPrefix + file;
-      uploads_.push_back(path);
+      std::string path = std::string(kUploadFolder) + "/" + kUploadPrefix + resource.name;
+      uploads_[resource.name] = path;
+      std::filesystem::remove(directory_ + "/" + path, failed);
       std::ofstream out(directory_ + "/" + path, std::ios::binary | std::ios::trunc);
       out.write(resource.data, static_cast<std::streamsize>(resource.size));
-      return out.flush() ? path : "";
+      if (!out.flush()) return refuse("copy of the sample's workbooks", directory_ + "/" + path);
     }
-    return "";
+    return true;
   }
 
   void removeUploads() {
     std::error_code ignored;
-    for (const std::string& path : uploads_) std::filesystem::remove(directory_ + "/" + path, ignored);
+    for (const auto& [name, path] : uploads_) std::filesystem::remove(directory_ + "/" + path, ignored);
   }
 
   static void addWorkloads(FieldMap& form, const std::vector<SampleWorkload>& workloads) {
@@ -309,7 +318,7 @@ class SampleBuilder {
   FieldMap baseForm(const BaseDefinition& definition) {
     FieldMap form{{"gc", itemCode(definition.item)},
                   {"exePath", directory_},
-                  {"EFile_Path", upload(definition.file)},
+                  {"EFile_Path", uploads_[definition.file]},
                   {"debz", definition.description},
                   {"menuType", "singe"},
                   {"count_result", definition.countResult},
@@ -325,12 +334,7 @@ class SampleBuilder {
       form["in_out" + k] = field.use;
       form["enum" + k] = field.listed ? "是" : "";
     }
-    int c = 0;
-    for (const Pair& condition : definition.conditions) {
-      std::string k = std::to_string(++c);
-      form["sel_tj" + k] = condition.first;
-      form["bool_" + k] = condition.second;
-    }
+    addPairs(form, definition.conditions, "sel_tj", "bool_");
     addPairs(form, definition.results, "result_field", "result_num");
     addPairs(form, definition.parms, "parm", "source");
     addPairs(form, definition.supplementary, "parm_bu", "value_bu");
@@ -413,7 +417,7 @@ class SampleBuilder {
   SQLTools& budget_;
   std::string directory_;
   std::map<std::string, std::map<std::string, std::string>> codes_;  // tree -> path -> code
-  TextList uploads_;
+  std::map<std::string, std::string> uploads_;  // file of sample/ -> its upload path
   SampleOutcome outcome_;
 };
 
@@ -454,7 +458,9 @@ std::string sampleOutcomeText(const SampleOutcome& outcome) {
     case SampleStatus::Failed:
       break;
   }
-  return "loading the sample stopped at the " + outcome.failedStep + ": " + outcome.message;
+  return "loading the sample stopped at the " + outcome.failedStep + ": " + outcome.message +
+         (outcome.databasesChanged ? " (what was loaded before it stays; remove DE.FDB and YS.FDB to start again)"
+                                   : " (nothing was changed)");
 }
 
 }  // namespace qw

@@ -28,6 +28,7 @@ struct SampleOutcome {
   SampleStatus status = SampleStatus::Failed;
   std::string failedStep;
   std::string message;  // the program's own message for the refused step
+  bool databasesChanged = false;  // the steps before the refused one stay
 };
 
 // True when neither database holds definitions, quota tables, tree items,

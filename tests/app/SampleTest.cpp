@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/SampleLibrary.h"
@@ -154,6 +156,27 @@ TEST_F(SampleTest, AClassificationOfTheUsersOwnKeepsTheSampleOut) {
   SQLTools budget(dir_.path(), kBudgetFile);
   EXPECT_EQ(budget.getXml("b_xml2", "gc"), tree);
   EXPECT_EQ(budget.getValue("select count(*) from b_djb"), "0");
+}
+
+TEST_F(SampleTest, WorkbooksThatCannotBeCopiedStopItBeforeAnyChange) {
+  ASSERT_EQ(runCommandLine({"init", "--dir", dir_.path()}, "", errors_), 0) << errors_;
+  std::string before = contents();
+  std::ofstream(dir_.path() + "/uploads") << "a file where the uploads folder belongs";
+  EXPECT_EQ(initSample(), 1);
+  EXPECT_NE(errors_.find("copy of the sample's workbooks"), std::string::npos) << errors_;
+  EXPECT_NE(errors_.find("nothing was changed"), std::string::npos) << errors_;
+  EXPECT_EQ(contents(), before);
+}
+
+TEST_F(SampleTest, AnUploadNameHeldByALinkIsReplacedNotWrittenThrough) {
+  std::filesystem::create_directories(dir_.path() + "/uploads");
+  std::string outside = dir_.path() + "/outside.txt";
+  std::ofstream(outside) << "keep";
+  std::filesystem::create_symlink(outside, dir_.path() + "/uploads/sample-floor_tiling.csv");
+  ASSERT_EQ(initSample(), 0) << errors_;
+  std::ifstream in(outside);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep");
 }
 
 TEST_F(SampleTest, SampleBelongsToInitOnly) {
