@@ -27,7 +27,7 @@ after(async () => {
   if (dir) removeDir(dir);
 });
 
-test("the summary report of the sample budget adds up its classes and rate fees", async () => {
+test("the summary report of the sample budget adds up its classes and rate fees and prints", async () => {
   const page = await openWork(browser.page, app, "ys_rp.htm");
   await page.selectOption("#YSNF", "2026");
   await page.selectOption("select[name=LIST]", "样板间装修预算");
@@ -56,6 +56,9 @@ test("the summary report of the sample budget adds up its classes and rate fees"
     "合 计": "38753.42",
   });
   assert.match(await report.locator(".sub").textContent(), /样板间装修预算/);
+  await report.emulateMedia({ media: "print" });
+  const pdf = await report.pdf({ format: "A4" });
+  assert.equal(pdf.subarray(0, 4).toString(), "%PDF");
   await report.close();
 });
 
