@@ -16,6 +16,7 @@
 
 #include "app/BrowserWindow.h"
 #include "app/PageServer.h"
+#include "app/SampleLibrary.h"
 #include "bridge/BeanBridge.h"
 #include "registers/Login.h"
 #include "store/SQLTools.h"
@@ -27,6 +28,7 @@ namespace {
 
 struct CommandLine {
   std::string command;  // "", "init" or "adduser"
+  bool sample = false;  // init --sample
   std::string userName;
   std::string directory;
   int port = 0;
@@ -35,7 +37,7 @@ struct CommandLine {
 };
 
 const char* const kUsage =
-    "usage: quillwork [--dir DIR] [--port N] [--token T] [--no-window] [init | adduser NAME]";
+    "usage: quillwork [--dir DIR] [--port N] [--token T] [--no-window] [init [--sample] | adduser NAME]";
 
 // 0 asks for any free port.
 bool parsePort(const std::string& text, int& port) {
@@ -61,6 +63,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
       if (line.token.empty()) return false;
     } else if (argument == "init" && line.command.empty()) {
       line.command = argument;
+    } else if (argument == "--sample" && line.command == "init") {
+      line.sample = true;
     } else if (argument == "adduser" && line.command.empty() && hasValue) {
       line.command = argument;
       line.userName = argv[++i];
@@ -136,6 +140,18 @@ bool initAndCheck(const std::string& directory) {
   if (!opened(quota, DatabaseKind::Quota)) return false;
   SQLTools budget(directory, kBudgetFile);
   return opened(budget, DatabaseKind::Budget);
+}
+
+// The sample library goes only into databases that hold no library or
+// budgets yet.
+int initWithSample(const std::string& directory) {
+  if (!initAndCheck(directory)) return 1;
+  SQLTools quota(directory, kQuotaFile);
+  SQLTools budget(directory, kBudgetFile);
+  SampleOutcome outcome = loadSample(quota, budget, directory);
+  bool loaded = outcome.status == SampleStatus::Loaded;
+  (loaded ? std::cout : std::cerr) << "quillwork: " << sampleOutcomeText(outcome) << std::endl;
+  return loaded ? 0 : 1;
 }
 
 // The password page's own checks: a name and password that "|" would split
@@ -240,6 +256,7 @@ int runApplication(int argc, char** argv) {
     std::cerr << "quillwork: no private folder for the database engine's lock files (set FIREBIRD_LOCK)" << std::endl;
     return 1;
   }
+  if (line.command == "init" && line.sample) return initWithSample(directory);
   if (line.command == "init") return initAndCheck(directory) ? 0 : 1;
   if (line.command == "adduser") return addUser(directory, line.userName);
   return serve(directory, line);

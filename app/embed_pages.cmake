@@ -1,8 +1,16 @@
 # Writes every file of the page set into one C++ source as byte arrays, so the
-# program serves its pages from its own image.
+# program serves its pages from its own image. HEADER and FUNCTION name the
+# header that declares the function and the function itself, so the sample
+# library's files are compiled in the same way.
+if(NOT DEFINED HEADER)
+  set(HEADER app/PageResources.h)
+endif()
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION pageResources)
+endif()
 file(GLOB files RELATIVE ${PAGES_DIR} ${PAGES_DIR}/*)
 list(SORT files)
-set(body "#include \"app/PageResources.h\"\n\nnamespace qw {\nnamespace {\n")
+set(body "#include \"${HEADER}\"\n\nnamespace qw {\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(name ${files})
@@ -14,6 +22,6 @@ foreach(name ${files})
   string(APPEND table "    {\"${name}\", reinterpret_cast<const char*>(page${index}), ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst std::vector<PageResource>& pageResources() {\n  static const std::vector<PageResource> all = {\n${table}  };\n  return all;\n}\n\n}  // namespace qw\n")
+string(APPEND body "}  // namespace\n\nconst std::vector<PageResource>& ${FUNCTION}() {\n  static const std::vector<PageResource> all = {\n${table}  };\n  return all;\n}\n\n}  // namespace qw\n")
 file(WRITE ${OUT}.tmp "${body}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

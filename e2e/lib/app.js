@@ -56,6 +56,12 @@ function addUser(dir, name, password) {
   }
 }
 
+// Loads the sample library with `quillwork init --sample` into dir (while no
+// server holds its databases). Returns { status, stdout, stderr }.
+function initSample(dir) {
+  return spawnSync(BIN, ["init", "--sample", "--dir", dir], { encoding: "utf8" });
+}
+
 // Writes the prepared quota definitions into the databases of dir (while no server
 // holds them). Returns { code: the floor definition's code, wallItem: the code of
 // the budget fixture's wall item (with { budget: true } or { workloads: true }),
@@ -239,6 +245,7 @@ async function closeAlerts(target) {
 module.exports = {
   startApp,
   addUser,
+  initSample,
   runSql,
   makeQuotaFixture,
   freshDir,

@@ -21,31 +21,17 @@
 #include "registers/Login.h"
 #include "store/SQLTools.h"
 #include "store/Schema.h"
+#include "tests/support/CommandLine.h"
 #include "tests/support/TestDir.h"
 
 namespace qw::test {
 namespace {
 
-// Runs the command line in this process and puts back what a run changes
-// (current directory, signal mask, standard input).
+// Runs the command line in this process.
 class ApplicationTest : public ::testing::Test {
  protected:
   int run(std::vector<std::string> arguments, const std::string& input = "") {
-    auto directory = std::filesystem::current_path();
-    sigset_t mask;
-    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-    std::istringstream in(input);
-    std::streambuf* standardInput = std::cin.rdbuf(in.rdbuf());
-    arguments.insert(arguments.begin(), "quillwork");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    testing::internal::CaptureStderr();
-    int status = runApplication(static_cast<int>(argv.size()), argv.data());
-    errors_ = testing::internal::GetCapturedStderr();
-    std::cin.rdbuf(standardInput);
-    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    std::filesystem::current_path(directory);
-    return status;
+    return runCommandLine(std::move(arguments), input, errors_);
   }
 
   TestDir dir_;
