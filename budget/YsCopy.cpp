@@ -89,6 +89,27 @@ FieldMap registerRow(SQLTools& budget, const std::string& ysnf, const std::strin
   return row;
 }
 
+// The statements that remove runs of an item, in lists the engine accepts
+// (at most 1,000 values each): the item rows, for fee items also their
+// composite price components (code + run), and their ledger rows.
+TextList removalsOf(const ItemKey& item, const std::string& table, const TextList& revisions, bool components) {
+  constexpr std::size_t kListSize = 1000;
+  std::string budget = item.budgetWhere();
+  std::string code = " and gcdm=" + sqlQuote(item.gcdm);
+  TextList statements;
+  for (std::size_t start = 0; start < revisions.size(); start += kListSize) {
+    std::string runs, parts;
+    for (std::size_t i = start; i < std::min(revisions.size(), start + kListSize); ++i) {
+      runs += (runs.empty() ? "" : ",") + sqlNumber(revisions[i]);
+      parts += (parts.empty() ? "" : ",") + sqlQuote(item.gcdm + revisions[i]);
+    }
+    statements.push_back("delete from " + table + budget + code + " and yscs in (" + runs + ")");
+    if (components) statements.push_back("delete from " + table + budget + " and gcdm in (" + parts + ")");
+    statements.push_back("delete from " + std::string(kLedgerTable) + budget + code + " and yscs in (" + runs + ")");
+  }
+  return statements;
+}
+
 std::string repriceSummary(RepriceStatus status, std::size_t runs) {
   switch (status) {
     case RepriceStatus::Repriced:
@@ -293,32 +314,43 @@ std::string YsCopy::getParmMenu(const FieldMap& query) {
          "<input type='hidden' name='OLD' id='OLD' value='" + htmlEscape(value) + "'></td></tr></table></div>\n";
 }
 
+// The statements of one repricing, run in this order: the old runs removed
+// (all runs of an item in one statement per table), the new runs stored, and
+// the register's units and categories copied into the budget's items once.
+struct RepriceBatch {
+  TextList removals, stores, registerUpdates;
+};
+
 RepriceOutcome YsCopy::reprice(const FieldMap& form, const FieldMap& session) {
   BudgetPart part = BudgetPart::fromFields(session);
   RepriceOutcome outcome;
   if (!part.complete() || valueOf(form, "HD").empty()) return outcome;
-  TextList statements, seen;
+  RepriceBatch batch;
+  TextList seen;
   bool allPriced = true;
   for (const std::string& listed : split(valueOf(session, "gcdms"), ',')) {
     std::string code = trim(listed);
     if (code.empty() || indexOf(seen, code) >= 0) continue;
     seen.push_back(code);
-    allPriced = repriceRuns(part, code, form, statements, outcome) && allPriced;
+    allPriced = repriceRuns(part, code, form, batch, outcome) && allPriced;
   }
   if (outcome.runs.empty()) return outcome;
   if (!allPriced) {
     outcome.status = RepriceStatus::Refused;
     return outcome;
   }
+  TextList statements = batch.removals;
+  statements.insert(statements.end(), batch.stores.begin(), batch.stores.end());
+  statements.insert(statements.end(), batch.registerUpdates.begin(), batch.registerUpdates.end());
   outcome.status = budget_.executeBatch(statements) ? RepriceStatus::Repriced : RepriceStatus::Failed;
   feeBean_.recomputeClass(part.ysnf, part.yslb, part.ysmc, part.gc1);
   return outcome;
 }
 
 // Rebuilds the parameter form of every run of the item that uses the old
-// value, with the new value in its place, and prices it; appends each
-// run's removal and new rows. False when a run cannot be priced.
-bool YsCopy::repriceRuns(const BudgetPart& part, const std::string& code, const FieldMap& form, TextList& statements,
+// value, with the new value in its place, and prices it; adds the runs'
+// removal and new rows to the batch. False when a run cannot be priced.
+bool YsCopy::repriceRuns(const BudgetPart& part, const std::string& code, const FieldMap& form, RepriceBatch& batch,
                          RepriceOutcome& outcome) {
   std::string parm = valueOf(form, "HD");
   ItemKey budget{part.ysnf, part.yslb, part.ysmc, code, ""};
@@ -333,7 +365,9 @@ bool YsCopy::repriceRuns(const BudgetPart& part, const std::string& code, const 
     for (const SpecialCondition& condition :
          DefinitionReader(definition->resolved.root()).specialConditions().value_or(std::vector<SpecialCondition>{}))
       conditions.push_back(condition.name);
+  std::optional<std::string> registerUpdate = book.registerUpdate(budget);
   std::string name = itemName(code);
+  TextList revisions;
   bool allPriced = true;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() < 3) continue;
@@ -354,18 +388,23 @@ bool YsCopy::repriceRuns(const BudgetPart& part, const std::string& code, const 
     for (const std::string& condition : conditions)
       if (indexOf(names, condition) < 0) add(condition, "");
     ItemKey line{part.ysnf, part.yslb, part.ysmc, code, rows[r][2]};
-    TextList run = workload ? TextList{"delete from " + std::string(kWorkloadTable) + line.where(),
-                                       "delete from " + std::string(kLedgerTable) + line.where()}
-                            : feeBean_.removalStatements(line);
+    TextList run;
     std::string message;
     bool priced = workload ? workloadBean_.buildQuantifiedWorkload(runForm, line, part.gc1, run, message)
                            : feeBean_.buildPricedFee(runForm, line, part.gc1, run, message);
     outcome.runs.push_back({name, priced, message});
-    if (priced)
-      statements.insert(statements.end(), run.begin(), run.end());
-    else
-      allPriced = false;
+    allPriced = allPriced && priced;
+    revisions.push_back(line.yscs);
+    // The run's ledger rows are removed whole beforehand, and the register
+    // update is written once for the whole batch.
+    for (const std::string& statement : run)
+      if (!startsWith(statement, "delete from " + std::string(kLedgerTable) + " ") && statement != registerUpdate)
+        batch.stores.push_back(statement);
   }
+  if (revisions.empty()) return allPriced;
+  TextList removals = removalsOf(budget, book.kind().table, revisions, !workload);
+  batch.removals.insert(batch.removals.end(), removals.begin(), removals.end());
+  if (registerUpdate && indexOf(batch.registerUpdates, *registerUpdate) < 0) batch.registerUpdates.push_back(*registerUpdate);
   return allPriced;
 }
 

@@ -12,6 +12,8 @@
 
 namespace qw {
 
+struct RepriceBatch;
+
 // One first-level class of one budget: the items, ledger rows and parameter
 // history that copy, delete and repricing work on as a whole.
 struct BudgetPart {
@@ -80,7 +82,7 @@ class YsCopy {
  private:
   std::string itemName(const std::string& code) const;
   TextList copyStatements(const BudgetPart& source, const BudgetPart& target, const FieldMap& registerRow);
-  bool repriceRuns(const BudgetPart& part, const std::string& code, const FieldMap& form, TextList& statements,
+  bool repriceRuns(const BudgetPart& part, const std::string& code, const FieldMap& form, RepriceBatch& batch,
                    RepriceOutcome& outcome);
 
   SQLTools& quota_;

@@ -249,6 +249,11 @@ TEST_F(YsCopyTest, RepricingChangesExactlyTheRunsThatUseTheValue) {
   EXPECT_EQ(outcome.runs[0].message, "增加成功： 123.46");
   EXPECT_EQ(world().storedFee(world().tiling, 1), "123.460000");
   EXPECT_EQ(stored(1), run2);
+  // The repriced run keeps the register's units and books its workload again.
+  EXPECT_EQ(value("select jfdw1||lb4 from b_ys_fyb where yscs=1 and gcdm=" + sqlQuote(world().tiling)), "甲一类四");
+  EXPECT_EQ(value("select list(yscs||gzl_mc||cast(gzl as integer), ';') from (select yscs,gzl_mc,gzl from b_gzl "
+                  "where gcdm=" + sqlQuote(world().tiling) + " order by yscs)"),
+            "1面积10;2面积10");
   EXPECT_EQ(world().storedFee(world().tiling, 2), "123.460000");
   EXPECT_EQ(world().storedFee(world().wall), "30.000000");
   EXPECT_EQ(world().storedWorkload(world().areaWorkload), "20.000000");
