@@ -1,5 +1,7 @@
 // copy_bench [RUNS]: budget copy and parameter repricing, each against a
 // hand-written baseline run in the same process.
+// copy_bench prepare DIR | copy DIR NAME | sql DIR NAME: the steps of
+// copy_bench.sh, which runs the copy as a whole process against isql-fb.
 //
 // The shared budget fixture (BudgetWorld) gets 2,000 priced fee items in the
 // class 装饰工程 with their ledger and parameter rows and two rate fees.
@@ -112,9 +114,32 @@ TextList handCopy(SQLTools& budget, const std::string& target) {
   return statements;
 }
 
+FieldMap copyForm(const std::string& target) {
+  return {{"YSNF", "2026"},  {"LIST", "样板预算"}, {"YSLB", "预算"}, {"GC1", "装饰工程"},
+          {"YSNF2", "2027"}, {"YSMC2", target},     {"YSLB2", "结算"}};
+}
+
+// The steps of copy_bench.sh on the databases of dir: make the budget, copy
+// its class once, or print the hand-written copy for isql-fb.
+int step(const std::string& what, const std::string& dir, const std::string& target) {
+  if (what == "prepare") {
+    test::BudgetWorld world(dir);
+    bool ready = world.ok() && fillClass(world);
+    if (ready) YsFy(world.quota(), world.budget()).recomputeClass("2026", "预算", "样板预算", "装饰工程");
+    return ready ? 0 : 1;
+  }
+  SQLTools quota(dir, kQuotaFile);
+  SQLTools budget(dir, kBudgetFile);
+  if (what == "copy") return YsCopy(quota, budget).DataCopy(copyForm(target)) == CopyStatus::Copied ? 0 : 1;
+  for (const std::string& statement : handCopy(budget, target)) std::printf("%s;\n", statement.c_str());
+  std::printf("commit;\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2) return step(argv[1], argv[2], argc > 3 ? argv[3] : "");
   if (argc > 1) kRuns = std::max(3, std::atoi(argv[1]));
   std::string dir =
       (std::filesystem::temp_directory_path() / ("quillwork-copy-bench-" + std::to_string(getpid()))).string();
@@ -133,9 +158,8 @@ int main(int argc, char** argv) {
               budget.getValue("select count(*) from b_ys_pb").c_str(), kRuns);
 
   std::vector<double> copies = timed([&](int i) {
-    FieldMap form{{"YSNF", "2026"}, {"LIST", "样板预算"}, {"YSLB", "预算"},       {"GC1", "装饰工程"},
-                  {"YSNF2", "2027"}, {"YSMC2", "拷贝" + std::to_string(i)}, {"YSLB2", "结算"}};
-    if (YsCopy(quota, budget).DataCopy(form) != CopyStatus::Copied) std::fprintf(stderr, "copy %d failed\n", i);
+    if (YsCopy(quota, budget).DataCopy(copyForm("拷贝" + std::to_string(i))) != CopyStatus::Copied)
+      std::fprintf(stderr, "copy %d failed\n", i);
   });
   std::vector<double> handCopies = timed([&](int i) {
     if (!budget.executeBatch(handCopy(budget, "手写" + std::to_string(i)))) std::fprintf(stderr, "hand copy failed\n");
