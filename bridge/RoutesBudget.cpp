@@ -1,5 +1,7 @@
-// Routes of the budget item beans: fee items (YsFy) and workload items (YsGzl).
+// Routes of the budget item beans: fee items (YsFy), workload items (YsGzl)
+// and budget copy and parameters (YsCopy).
 #include "bridge/Routes.h"
+#include "budget/YsCopy.h"
 #include "budget/YsFy.h"
 #include "budget/YsGzl.h"
 
@@ -24,6 +26,16 @@ RouteHandler quickEntryRoute(bool (Bean::*entry)(FieldMap, const std::string&, c
                                                             call.s("YSLB"), call.s("YSMC"), call.s("YSNF"), {}, message);
     call.field(call.page(), kMessageField, message);
     return stored;
+  };
+}
+
+// Copy and delete: the page's form; the outcome's text into "msg".
+RouteHandler partRoute(CopyStatus (YsCopy::*change)(const FieldMap&), CopyStatus done) {
+  return [change, done](RouteContext& call) {
+    FieldMap form = call.readForm();
+    CopyStatus status = (YsCopy(call.quota(), call.budget()).*change)(form);
+    call.field(call.page(), kMessageField, copyMessage(status));
+    return status == done;
   };
 }
 
@@ -130,6 +142,30 @@ void addBudgetRoutes(RouteTable& table) {
   table.bean("YsGzl", {
       {"countGzl", quickEntryRoute(&YsGzl::countGzl, "GZL1")},
       {"countGzl3", quickEntryRoute(&YsGzl::countGzl3, "GZL1")},
+  });
+
+  table.bean("YsCopy", {
+      {"DataCopy", partRoute(&YsCopy::DataCopy, CopyStatus::Copied)},
+      {"del", partRoute(&YsCopy::del, CopyStatus::Deleted)},
+      {"parmTab",
+       [](RouteContext& call) {
+         call.into(call.page(), "treeDiv", YsCopy(call.quota(), call.budget()).parmTab(call.session()));
+         call.field(call.page(), "scrollB", call.s("scrollB"));
+         return false;
+       }},
+      {"getParmMenu",
+       [](RouteContext& call) {
+         call.loadQuery();
+         for (const char* key : {"scrollB", "gcdms", "mcs"}) call.copyToSession(key, key);
+         call.wrap(call.page(), "parmDiv", YsCopy(call.quota(), call.budget()).getParmMenu(call.form()));
+         return false;
+       }},
+      {"update",
+       [](RouteContext& call) {
+         FieldMap form = call.readForm();
+         call.wrap(call.page(), "reDiv", YsCopy(call.quota(), call.budget()).update(form, call.session()));
+         return false;
+       }},
   });
 }
 

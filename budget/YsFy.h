@@ -57,6 +57,18 @@ class YsFy {
   // is the level-1 label its rate factors select on).
   void recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
                       const std::string& gc1);
+  // The changes of the class's rate fees, each a list of statements:
+  // computed from the items of source and written for target with the given
+  // register units and categories. A copy of a class hands the budget it is
+  // copied from as source, so the rate fees are stored with the copy.
+  std::vector<TextList> rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
+                                       const FieldMap& registerFields);
+  // Prices one run from its parameter form (HD<k>/IN<k>) and appends the
+  // statements that store it as line; false, with the reason in message and
+  // nothing appended, when the run cannot be priced. Nothing is run but the
+  // engine's recording of the entered values.
+  bool buildPricedFee(FieldMap form, const ItemKey& line, const std::string& gc1, TextList& statements,
+                      std::string& message);
 
   // Pages.
   std::string getLeafList(const FieldMap& session);

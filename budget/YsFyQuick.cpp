@@ -24,9 +24,19 @@ bool YsFy::storeQuick(FieldMap& form, const Decimal& amount, const std::string& 
 bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string& gc1, const std::string& code,
                    const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                    std::string& message) {
-  form["YSCS"] = items_.quickRevision(form, revision, code, yslb, ysmc, ysnf);
-  items_.fillLevels(form, code);
-  PricedItem priced = priceItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gc1);
+  ItemKey line{ysnf, yslb, ysmc, code, items_.quickRevision(form, revision, code, yslb, ysmc, ysnf)};
+  if (!buildPricedFee(std::move(form), line, gc1, statements, message)) return false;
+  bool stored = budget_.executeBatch(statements);
+  recomputeRateFees(ysnf, yslb, ysmc, code);
+  if (!stored) message = kFeeStoreFailed;
+  return stored;
+}
+
+bool YsFy::buildPricedFee(FieldMap form, const ItemKey& line, const std::string& gc1, TextList& statements,
+                          std::string& message) {
+  form["YSCS"] = line.yscs;
+  items_.fillLevels(form, line.gcdm);
+  PricedItem priced = priceItem(form, line, gc1);
   if (priced.status != PriceStatus::Priced) {
     bool plainText = priced.status == PriceStatus::PriceNotANumber && priced.engineMessage.empty();
     message = kPriceError + (plainText ? priced.priceText + "!" : priced.errorText());
@@ -45,7 +55,20 @@ bool YsFy::countFy(FieldMap form, const std::string& revision, const std::string
     message = kNoQuota;
     return false;
   }
-  return storeQuick(form, priced.amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+  form["FY"] = format2(priced.amount);
+  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
+  form["GCDM"] = line.gcdm;
+  form["YSLB"] = line.yslb;
+  form["YSNF"] = line.ysnf;
+  form["YSMC"] = line.ysmc;
+  TextList rowStatements;
+  if (!isWholeRevision(line.yscs) || !buildFeeRowStatements(form, rowStatements)) {
+    message = kFeeStoreFailed;
+    return false;
+  }
+  statements.insert(statements.end(), rowStatements.begin(), rowStatements.end());
+  message = kFeeStored + format2(priced.amount);
+  return true;
 }
 
 bool YsFy::countFy3(FieldMap form, const std::string& revision, const std::string&, const std::string& code,

@@ -72,12 +72,20 @@ void YsFy::recomputeRateFees(const std::string& ysnf, const std::string& yslb, c
 // rate fees whose row changes are written, together.
 void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
                           const std::string& gc1) {
-  if (trim(gc1).empty()) return;
+  ItemKey budget{ysnf, yslb, ysmc, "", ""};
+  writeRateChanges(rateFeeChanges(budget, budget, gc1, items_.registerFields(budget)));
+}
+
+// The rate fees are read from source and written for target: the same
+// budget, or a budget about to receive a copy of source's class.
+std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
+                                           const FieldMap& registerFields) {
+  if (trim(gc1).empty()) return {};
   ResultTable rates = quota_.query("select gcdm,sum_fields,bz,gc_all,menu_type from b_xml where tree_type='rate' and "
                                    "gc_all starting with " + sqlQuote("1." + gc1 + "|") + " order by menu_type");
-  if (rates.size() < 2) return;
-  ItemKey budget{ysnf, yslb, ysmc, "", ""};
-  std::string base = " from b_ys_fyb" + budget.budgetWhere() + " and gc1=" + sqlQuote(gc1);
+  if (rates.size() < 2) return {};
+  std::string base = " from b_ys_fyb" + source.budgetWhere() + " and gc1=" + sqlQuote(gc1);
+  std::string targetBase = " from b_ys_fyb" + target.budgetWhere() + " and gc1=" + sqlQuote(gc1);
   std::vector<ClassFee> fees = readClassFees(budget_, base);
   std::map<std::string, StoredRate> stored;
   ResultTable storedRows = budget_.query("select gcdm,ys_fy,jsgs,gylb,gc1,gc2,gc3,gc4,gc5,gc6,gc7,gc8,gc9" + base +
@@ -87,7 +95,6 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
     if (row.size() < 13) continue;
     stored[row[0]] = {toNumber(row[1]), row[2], row[3], TextList(row.begin() + 4, row.end())};
   }
-  FieldMap registerFields = items_.registerFields(budget);
   std::vector<TextList> changes;
 
   for (std::size_t r = 1; r < rates.size(); ++r) {
@@ -99,7 +106,7 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
     if (!total) continue;
     for (std::size_t p = 2; p < pieces.size() && !total->isZero(); ++p) {
       TextList factor = rateFactor(pieces[p]);
-      Decimal value = rateFactorValue(factor, ysnf, yslb, ysmc, gc1);
+      Decimal value = rateFactorValue(factor, source.ysnf, source.yslb, source.ysmc, gc1);
       if (factor[1] == "乘法") total = *total * value;
       if (factor[1] == "除法") {
         if (value.isZero()) {
@@ -111,7 +118,7 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
       }
     }
     std::erase_if(fees, [&](const ClassFee& group) { return group.gcdm == code; });
-    std::string removal = "delete" + base + " and gcdm=" + sqlQuote(code) + " and yscs=1";
+    std::string removal = "delete" + targetBase + " and gcdm=" + sqlQuote(code) + " and yscs=1";
     // A rate fee without a base is removed: a class without fees is charged nothing.
     if (total->isZero()) {
       if (stored.count(code)) changes.push_back({removal});
@@ -139,9 +146,9 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
       continue;
     FieldMap values = registerFields;
     values["GCDM"] = code;
-    values["YSNF"] = ysnf;
-    values["YSLB"] = yslb;
-    values["YSMC"] = ysmc;
+    values["YSNF"] = target.ysnf;
+    values["YSLB"] = target.yslb;
+    values["YSMC"] = target.ysmc;
     values["YSCS"] = "1";
     values["TREE_TYPE"] = kRateType;
     values["YS_FY"] = format2(amount);
@@ -150,7 +157,7 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
     for (std::size_t i = 0; i < 9; ++i) values["GC" + std::to_string(i + 1)] = levels[i];
     changes.push_back({removal, items_.insertStatement(values)});
   }
-  writeRateChanges(changes);
+  return changes;
 }
 
 // The base of one rate fee: the fees of the listed codes, or of the rows its

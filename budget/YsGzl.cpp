@@ -159,9 +159,19 @@ bool YsGzl::storeQuick(FieldMap& form, const Decimal& amount, const std::string&
 bool YsGzl::countGzl(FieldMap form, const std::string& revision, const std::string& gzl1, const std::string& code,
                      const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                      std::string& message) {
-  form["YSCS"] = items_.quickRevision(form, revision, code, yslb, ysmc, ysnf);
-  items_.fillLevels(form, code);
-  PricedItem quantified = quantifyItem(form, {ysnf, yslb, ysmc, code, form["YSCS"]}, gzl1);
+  ItemKey line{ysnf, yslb, ysmc, code, items_.quickRevision(form, revision, code, yslb, ysmc, ysnf)};
+  if (!buildQuantifiedWorkload(std::move(form), line, gzl1, statements, message)) return false;
+  bool stored = budget_.executeBatch(statements);
+  recomputeRateFees(line, classOf(line));
+  if (!stored) message = kFeeStoreFailed;
+  return stored;
+}
+
+bool YsGzl::buildQuantifiedWorkload(FieldMap form, const ItemKey& line, const std::string& gzl1, TextList& statements,
+                                    std::string& message) {
+  form["YSCS"] = line.yscs;
+  items_.fillLevels(form, line.gcdm);
+  PricedItem quantified = quantifyItem(form, line, gzl1);
   if (quantified.status != PriceStatus::Priced) {
     bool plainText = quantified.status == PriceStatus::PriceNotANumber && quantified.engineMessage.empty();
     message = kWorkloadError + (plainText ? quantified.priceText + "!" : quantified.errorText());
@@ -176,7 +186,20 @@ bool YsGzl::countGzl(FieldMap form, const std::string& revision, const std::stri
     message = kNoQuota;
     return false;
   }
-  return storeQuick(form, quantified.amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+  form["DE_GZL"] = format4(quantified.amount);
+  form["GZL_TZ"] = form["GZL_XS"] = form["BZ"] = "";
+  form["GCDM"] = line.gcdm;
+  form["YSLB"] = line.yslb;
+  form["YSNF"] = line.ysnf;
+  form["YSMC"] = line.ysmc;
+  TextList rowStatements;
+  if (!isWholeRevision(line.yscs) || !buildWorkloadRowStatements(form, rowStatements)) {
+    message = kFeeStoreFailed;
+    return false;
+  }
+  statements.insert(statements.end(), rowStatements.begin(), rowStatements.end());
+  message = kFeeStored + format4(quantified.amount);
+  return true;
 }
 
 bool YsGzl::countGzl3(FieldMap form, const std::string& revision, const std::string&, const std::string& code,

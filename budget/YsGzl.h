@@ -55,6 +55,11 @@ class YsGzl {
   bool countGzl(FieldMap form, const std::string& revision, const std::string& gzl1, const std::string& code,
                 const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                 std::string& message);
+  // Quantifies one run from its parameter form (HD<k>/IN<k>) and appends the
+  // statements that store it as line; false, with the reason in message and
+  // nothing appended, when the run cannot be quantified.
+  bool buildQuantifiedWorkload(FieldMap form, const ItemKey& line, const std::string& gzl1, TextList& statements,
+                               std::string& message);
   bool countGzl3(FieldMap form, const std::string& revision, const std::string& gzl1, const std::string& code,
                  const std::string& yslb, const std::string& ysmc, const std::string& ysnf, TextList statements,
                  std::string& message);

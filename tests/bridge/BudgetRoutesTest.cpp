@@ -35,6 +35,35 @@ TEST(BudgetRoutes, EveryWorkloadItemMethodIsRoutedAndThereIsNoSum) {
   EXPECT_EQ(routeTable().find("YsGzl", "sum"), nullptr);
 }
 
+TEST(BudgetRoutes, EveryCopyMethodIsRouted) {
+  for (const char* method : {"DataCopy", "del", "parmTab", "getParmMenu", "update"})
+    EXPECT_NE(routeTable().find("YsCopy", method), nullptr) << method;
+}
+
+TEST_F(BudgetRoutesTest, TheParameterPageDecodesItsLinkAndKeepsTheItemsInTheSession) {
+  FrameSnapshot page{{}, "ys_parm2.htm", {}, {{"parmDiv", {"DIV", ""}}}};
+  BridgeAnswer answer = call("ys_parm2.htm", "YsCopy", "getParmMenu",
+                             "?parm=%E6%9D%90%E8%B4%A8&value=a%26b%3D%27c&gcdms=DM1x%2CDM1y&mcs=%E5%A2%99&scrollB=40",
+                             workArea(page));
+  EXPECT_FALSE(answer.result);
+  ASSERT_EQ(answer.ops.size(), 1u);
+  EXPECT_NE(answer.ops[0].text.find("<td width=50%>材质</td>"), std::string::npos) << answer.ops[0].text;
+  EXPECT_NE(answer.ops[0].text.find("value='a&amp;b=&#39;c'"), std::string::npos) << answer.ops[0].text;
+  EXPECT_EQ(bridge().sessionFields()["gcdms"], "DM1x,DM1y");
+  EXPECT_EQ(bridge().sessionFields()["mcs"], "墙");
+  EXPECT_EQ(bridge().sessionFields()["scrollB"], "40");
+}
+
+TEST_F(BudgetRoutesTest, ARefusedCopyLeavesItsReasonInMsg) {
+  FrameSnapshot page{{}, "ys_copy.htm", {{"YSNF", "2026"}, {"LIST", "样板"}, {"YSLB", "预算"}, {"GC1", "装饰"},
+                                         {"YSNF2", "2026"}, {"YSMC2", ""}, {"YSLB2", "预算"}, {"msg", ""}},
+                     {{"msg", {"INPUT", "hidden"}}}};
+  BridgeAnswer answer = call("ys_copy.htm", "YsCopy", "DataCopy", "", workArea(page));
+  EXPECT_FALSE(answer.result);
+  ASSERT_EQ(answer.ops.size(), 1u);
+  EXPECT_EQ(answer.ops[0].text, "不能有空值，请重新输入或选择...");
+}
+
 TEST_F(BudgetRoutesTest, QuickEntryOfATypedWorkloadReportsInMsg) {
   bridge().sessionFields() = {{"YSNF", "2026"}, {"YSLB", "预算"}, {"YSMC", "样板"}, {"GZL1", "装饰"}, {"GCDM", "DM1w"}};
   auto typed = [](const char* amount) {
