@@ -59,8 +59,17 @@ AutoCount::AutoCount(SQLTools& quota, SQLTools& budget)
     : quota_(quota),
       budget_(budget),
       fees_(kFeeItems, quota, budget),
-      workloads_(kWorkloadItems, quota, budget),
-      feeHandler_(quota, budget) {}
+      workloads_(kWorkloadItems, quota, budget) {}
+
+YsFy& AutoCount::feeHandler() {
+  if (!feeHandler_) feeHandler_.emplace(quota_, budget_);
+  return *feeHandler_;
+}
+
+YsGzl& AutoCount::workloadHandler() {
+  if (!workloadHandler_) workloadHandler_.emplace(quota_, budget_);
+  return *workloadHandler_;
+}
 
 std::string AutoCount::getAutoList(const FieldMap& session) {
   std::string year = valueOf(session, "YSNF"), budgetName = valueOf(session, "LIST"),

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/BatchGrid.h"
 #include "budget/ItemBook.h"
 #include "budget/YsFy.h"
+#include "budget/YsGzl.h"
 #include "store/SQLTools.h"
 #include "store/Types.h"
 
@@ -51,6 +53,11 @@ class AutoCount {
  private:
   bool storeBatch(const std::string& jsp, const ItemKey& budgetLine, const FieldMap& form, bool replace,
                   std::string& message);
+  TextList removalStatements(const std::string& jsp, const ItemKey& line);
+  bool buildRow(const std::string& jsp, const FieldMap& values, const ItemKey& row, TextList& statements,
+                std::string& message);
+  FieldMap rowValues(const GridLayout& layout, const FieldMap& form, const std::string& r, int g, int last,
+                     std::string& shown);
   std::string inputMenu(const ItemBook& items, const std::string& code);
   ResultTable quotaRows(const GridLayout& layout);
 
@@ -58,7 +65,12 @@ class AutoCount {
   SQLTools& budget_;
   ItemBook fees_;
   ItemBook workloads_;
-  YsFy feeHandler_;
+  // The item handlers load their trees and engines: made when a batch is
+  // stored, not for the pages that only read.
+  YsFy& feeHandler();
+  YsGzl& workloadHandler();
+  std::optional<YsFy> feeHandler_;
+  std::optional<YsGzl> workloadHandler_;
 };
 
 }  // namespace qw
