@@ -16,6 +16,8 @@ constexpr const char* kFeeKind = "ys";
 constexpr const char* kWorkloadKind = "gzl";
 constexpr const char* kListWorkload = "show_list";
 constexpr const char* kRateType = "rate";
+// The engine takes at most 1,500 values in one IN list.
+constexpr std::size_t kCodesPerStatement = 1000;
 
 // The category list a list column of that title chooses from: its table in
 // the budget database, or none.
@@ -85,12 +87,11 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
 
   TextMap treeTypes = quota_.getUpperMap("select gcdm,tree_type from b_xml");
   TextMap menuTypes = quota_.getUpperMap("select gcdm,menu_type from b_xml");
-  // The booked amounts of every code of the budget, all revisions summed, in
-  // one statement per item table.
-  std::string where = " where ysmc=" + sqlQuote(budgetName) + " and ysnf=" + sqlQuote(year) +
-                      " and yslb=" + sqlQuote(category) + " group by gcdm";
-  TextMap fees = budget_.getMap("select gcdm,sum(ys_fy) from B_YS_FYB" + where);
-  TextMap quantities = budget_.getMap("select gcdm,sum(ys_gzl) from B_YS_GZLB" + where);
+  ItemKey budget{year, category, budgetName, "", ""};
+  TextList feeCodes, workloadCodes;
+  for (const ListItem& item : items) (item.kind == kFeeKind ? feeCodes : workloadCodes).push_back(item.code);
+  TextMap fees = bookedAmounts(kFeeItems, budget, feeCodes);
+  TextMap quantities = bookedAmounts(kWorkloadItems, budget, workloadCodes);
 
   std::string query = "&ysmc=" + urlEncode(budgetName) + "&yslb=" + urlEncode(category) +
                       "&ysnf=" + urlEncode(year) + "&jsp=";
@@ -112,6 +113,27 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
     ++line;
   }
   return html + "</table>\n</div></div>\n";
+}
+
+// The booked amounts of the listed codes in the budget, all revisions
+// summed: one grouped statement per chunk of codes, led to the item table's
+// (ysmc, gcdm) index, since the engine left to itself walks every item of
+// the budget in key order. Should the engine refuse that plan, the amounts of
+// the whole budget are summed instead.
+TextMap AutoCount::bookedAmounts(const ItemKind& kind, const ItemKey& budget, const TextList& codes) {
+  std::string sum = "select gcdm,sum(" + std::string(kind.derivedField) + ") from " + kind.table + budget.budgetWhere();
+  std::string plan = std::string(" group by gcdm plan sort (") + kind.table + " index (IX_" + kind.table + "_BUDGET))";
+  TextMap amounts;
+  for (std::size_t first = 0; first < codes.size(); first += kCodesPerStatement) {
+    std::string list;
+    for (std::size_t k = first; k < codes.size() && k < first + kCodesPerStatement; ++k)
+      list += (list.empty() ? "" : ",") + sqlQuote(codes[k]);
+    ResultTable rows = budget_.query(sum + " and gcdm in (" + list + ")" + plan);
+    if (rows.empty()) return budget_.getMap(sum + " group by gcdm");
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      if (rows[r].size() >= 2) amounts[rows[r][0]] = rows[r][1];
+  }
+  return amounts;
 }
 
 std::string AutoCount::inputMenu(const ItemBook& items, const std::string& code) {

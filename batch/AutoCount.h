@@ -59,6 +59,7 @@ class AutoCount {
   FieldMap rowValues(const GridLayout& layout, const FieldMap& form, const std::string& r, int g, int last,
                      std::string& shown);
   std::string inputMenu(const ItemBook& items, const std::string& code);
+  TextMap bookedAmounts(const ItemKind& kind, const ItemKey& budget, const TextList& codes);
   ResultTable quotaRows(const GridLayout& layout);
 
   SQLTools& quota_;

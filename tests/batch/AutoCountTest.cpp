@@ -413,6 +413,18 @@ TEST_F(AutoCountTest, TheItemListShowsWorkloadsFirstLeavesOutRateFeesAndLinksByM
   EXPECT_EQ(occurrences(html, "<tr id='tdt' height=25"), 8u);
 }
 
+TEST_F(AutoCountTest, TheBookedAmountsAreTheSameWithoutTheBudgetIndex) {
+  ASSERT_TRUE(budget().executeBatch({world().itemRow(world().wall, 1, "30"), world().itemRow(world().wall, 2, "12.5"),
+                                     world().itemRow(world().tiling, 1, "7.25")}));
+  // Items of another budget and year do not count.
+  ASSERT_TRUE(budget().execute("update b_ys_fyb set ysnf='2025' where yscs=2 and gcdm=" + sqlQuote(world().wall)));
+  std::string indexed = autoCount().getAutoList(BudgetWorld::session());
+  EXPECT_NE(indexed.find("墙面|</a></td>\n<td align=right ln='8'>\n30.00</td>"), std::string::npos) << indexed;
+  EXPECT_NE(indexed.find("铺贴|</a></td>\n<td align=right ln='2'>\n7.25</td>"), std::string::npos) << indexed;
+  ASSERT_TRUE(budget().execute("drop index ix_b_ys_fyb_budget"));
+  EXPECT_EQ(autoCount().getAutoList(BudgetWorld::session()), indexed);
+}
+
 TEST_F(AutoCountTest, TheHandEntryFormNamesTheItem) {
   std::string html = autoCount().getInputFyMenu(world().wall);
   EXPECT_NE(html.find("<td colspan=2>1.装饰工程|2.墙面|</td></tr><tr height='25'><td>墙面</td><td><input type='text' "
