@@ -12,8 +12,6 @@ namespace qw {
 
 namespace {
 
-constexpr const char* kFeeKind = "ys";
-constexpr const char* kWorkloadKind = "gzl";
 constexpr const char* kListWorkload = "show_list";
 constexpr const char* kRateType = "rate";
 // The engine takes at most 1,500 values in one IN list.

@@ -13,11 +13,13 @@
 
 namespace qw {
 
+// jsp names the kind of an item: "ys" for fee items, "gzl" for workload items.
+constexpr const char* kFeeKind = "ys";
+constexpr const char* kWorkloadKind = "gzl";
+
 // Batch entry of a budget: the list of every item that can be entered for a
 // class with its booked amount, the hand-entry forms, and the multi-row grid
 // whose filled rows are stored as items of the code in one transaction.
-//
-// jsp names the kind of an item: "ys" for fee items, "gzl" for workload items.
 class AutoCount {
  public:
   AutoCount(SQLTools& quota, SQLTools& budget);

@@ -9,7 +9,6 @@ namespace qw {
 
 namespace {
 
-constexpr const char* kWorkloadKind = "gzl";
 constexpr const char* kMaterialList = "材料类别";
 constexpr const char* kSupplyList = "供应类别";
 constexpr const char* kNoRows = "没有填写数量的行，什么也没有保存 !";
