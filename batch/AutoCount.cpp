@@ -12,10 +12,10 @@ namespace qw {
 
 namespace {
 
-constexpr const char* kFeeKind = "ys";
-constexpr const char* kWorkloadKind = "gzl";
 constexpr const char* kListWorkload = "show_list";
 constexpr const char* kRateType = "rate";
+// The engine takes at most 1,500 values in one IN list.
+constexpr std::size_t kCodesPerStatement = 1000;
 
 // The category list a list column of that title chooses from: its table in
 // the budget database, or none.
@@ -59,8 +59,17 @@ AutoCount::AutoCount(SQLTools& quota, SQLTools& budget)
     : quota_(quota),
       budget_(budget),
       fees_(kFeeItems, quota, budget),
-      workloads_(kWorkloadItems, quota, budget),
-      feeHandler_(quota, budget) {}
+      workloads_(kWorkloadItems, quota, budget) {}
+
+YsFy& AutoCount::feeHandler() {
+  if (!feeHandler_) feeHandler_.emplace(quota_, budget_);
+  return *feeHandler_;
+}
+
+YsGzl& AutoCount::workloadHandler() {
+  if (!workloadHandler_) workloadHandler_.emplace(quota_, budget_);
+  return *workloadHandler_;
+}
 
 std::string AutoCount::getAutoList(const FieldMap& session) {
   std::string year = valueOf(session, "YSNF"), budgetName = valueOf(session, "LIST"),
@@ -76,12 +85,11 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
 
   TextMap treeTypes = quota_.getUpperMap("select gcdm,tree_type from b_xml");
   TextMap menuTypes = quota_.getUpperMap("select gcdm,menu_type from b_xml");
-  // The booked amounts of every code of the budget, all revisions summed, in
-  // one statement per item table.
-  std::string where = " where ysmc=" + sqlQuote(budgetName) + " and ysnf=" + sqlQuote(year) +
-                      " and yslb=" + sqlQuote(category) + " group by gcdm";
-  TextMap fees = budget_.getMap("select gcdm,sum(ys_fy) from B_YS_FYB" + where);
-  TextMap quantities = budget_.getMap("select gcdm,sum(ys_gzl) from B_YS_GZLB" + where);
+  ItemKey budget{year, category, budgetName, "", ""};
+  TextList feeCodes, workloadCodes;
+  for (const ListItem& item : items) (item.kind == kFeeKind ? feeCodes : workloadCodes).push_back(item.code);
+  TextMap fees = bookedAmounts(kFeeItems, budget, feeCodes);
+  TextMap quantities = bookedAmounts(kWorkloadItems, budget, workloadCodes);
 
   std::string query = "&ysmc=" + urlEncode(budgetName) + "&yslb=" + urlEncode(category) +
                       "&ysnf=" + urlEncode(year) + "&jsp=";
@@ -103,6 +111,27 @@ std::string AutoCount::getAutoList(const FieldMap& session) {
     ++line;
   }
   return html + "</table>\n</div></div>\n";
+}
+
+// The booked amounts of the listed codes in the budget, all revisions
+// summed: one grouped statement per chunk of codes, led to the item table's
+// (ysmc, gcdm) index, since the engine left to itself walks every item of
+// the budget in key order. Should the engine refuse that plan, the amounts of
+// the whole budget are summed instead.
+TextMap AutoCount::bookedAmounts(const ItemKind& kind, const ItemKey& budget, const TextList& codes) {
+  std::string sum = "select gcdm,sum(" + std::string(kind.derivedField) + ") from " + kind.table + budget.budgetWhere();
+  std::string plan = std::string(" group by gcdm plan sort (") + kind.table + " index (IX_" + kind.table + "_BUDGET))";
+  TextMap amounts;
+  for (std::size_t first = 0; first < codes.size(); first += kCodesPerStatement) {
+    std::string list;
+    for (std::size_t k = first; k < codes.size() && k < first + kCodesPerStatement; ++k)
+      list += (list.empty() ? "" : ",") + sqlQuote(codes[k]);
+    ResultTable rows = budget_.query(sum + " and gcdm in (" + list + ")" + plan);
+    if (rows.empty()) return budget_.getMap(sum + " group by gcdm");
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      if (rows[r].size() >= 2) amounts[rows[r][0]] = rows[r][1];
+  }
+  return amounts;
 }
 
 std::string AutoCount::inputMenu(const ItemBook& items, const std::string& code) {

@@ -1,21 +1,25 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/BatchGrid.h"
 #include "budget/ItemBook.h"
 #include "budget/YsFy.h"
+#include "budget/YsGzl.h"
 #include "store/SQLTools.h"
 #include "store/Types.h"
 
 namespace qw {
 
+// jsp names the kind of an item: "ys" for fee items, "gzl" for workload items.
+constexpr const char* kFeeKind = "ys";
+constexpr const char* kWorkloadKind = "gzl";
+
 // Batch entry of a budget: the list of every item that can be entered for a
 // class with its booked amount, the hand-entry forms, and the multi-row grid
 // whose filled rows are stored as items of the code in one transaction.
-//
-// jsp names the kind of an item: "ys" for fee items, "gzl" for workload items.
 class AutoCount {
  public:
   AutoCount(SQLTools& quota, SQLTools& budget);
@@ -51,14 +55,25 @@ class AutoCount {
  private:
   bool storeBatch(const std::string& jsp, const ItemKey& budgetLine, const FieldMap& form, bool replace,
                   std::string& message);
+  TextList removalStatements(const std::string& jsp, const ItemKey& line);
+  bool buildRow(const std::string& jsp, const FieldMap& values, const ItemKey& row, TextList& statements,
+                std::string& message);
+  FieldMap rowValues(const GridLayout& layout, const FieldMap& form, const std::string& r, int g, int last,
+                     std::string& shown);
   std::string inputMenu(const ItemBook& items, const std::string& code);
+  TextMap bookedAmounts(const ItemKind& kind, const ItemKey& budget, const TextList& codes);
   ResultTable quotaRows(const GridLayout& layout);
 
   SQLTools& quota_;
   SQLTools& budget_;
   ItemBook fees_;
   ItemBook workloads_;
-  YsFy feeHandler_;
+  // The item handlers load their trees and engines: made when a batch is
+  // stored, not for the pages that only read.
+  YsFy& feeHandler();
+  YsGzl& workloadHandler();
+  std::optional<YsFy> feeHandler_;
+  std::optional<YsGzl> workloadHandler_;
 };
 
 }  // namespace qw

@@ -1,5 +1,6 @@
 #include "budget/ItemBook.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
@@ -25,6 +26,17 @@ constexpr const char* kRegisterColumns = "ysnf,ysmc,jfdw1,jfdw2,jfdw3,yfdw1,yfdw
 constexpr const char* kRegisterConditions[] = {"YSNF", "JFDW1", "JFDW2", "JFDW3", "YFDW1", "YFDW2",
                                                "YFDW3", "LB1",   "LB2",   "LB3",   "LB4"};
 constexpr const char* kContractorFees = "乙方";
+
+// Texts as the database compares them: trailing blanks do not count.
+std::string comparable(const std::string& text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+// One budget line: the item key without its revision.
+std::string lineKey(const ItemKey& line) {
+  return line.ysnf + '\x1f' + line.yslb + '\x1f' + line.ysmc + '\x1f' + line.gcdm;
+}
 
 }  // namespace
 
@@ -107,14 +119,28 @@ ItemHeading ItemBook::heading(const ItemKey& key) const {
   return {key.ysnf, key.yslb, key.ysmc, key.yscs, key.gcdm, levels(key.gcdm), &kind_};
 }
 
-std::string ItemBook::treeType(const std::string& code) {
-  auto known = treeTypes_.find(code);
-  if (known != treeTypes_.end()) return known->second;
-  std::string type = quota_.getValue("select tree_type from b_xml where gcdm=" + sqlQuote(code));
-  return treeTypes_[code] = trim(type).empty() ? "input" : type;
+const ItemBook::DefinitionRow& ItemBook::definitionRow(const std::string& code) {
+  auto known = definitionRows_.find(code);
+  if (known != definitionRows_.end()) return known->second;
+  ResultTable rows = quota_.query("select tree_type from b_xml where gcdm=" + sqlQuote(code));
+  DefinitionRow row;
+  row.exists = rows.size() > 1;
+  std::string type = row.exists && !rows[1].empty() ? rows[1][0] : "";
+  row.treeType = trim(type).empty() ? "input" : type;
+  return definitionRows_[code] = row;
 }
 
+std::string ItemBook::treeType(const std::string& code) { return definitionRow(code).treeType; }
+
+bool ItemBook::hasDefinitionRow(const std::string& code) { return definitionRow(code).exists; }
+
 std::optional<ItemBook::Loaded> ItemBook::definitionOf(const std::string& code) {
+  auto known = definitions_.find(code);
+  if (known != definitions_.end()) return known->second;
+  return definitions_[code] = loadDefinition(code);
+}
+
+std::optional<ItemBook::Loaded> ItemBook::loadDefinition(const std::string& code) {
   if (code.size() < 3) return std::nullopt;
   Loaded loaded;
   loaded.resolvedCode = definitionCode(kind_.definitionPrefix, code);
@@ -134,6 +160,8 @@ std::optional<ItemBook::Loaded> ItemBook::definitionOf(const std::string& code) 
 WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& start,
                                         const std::vector<Workload>& workloads, const FieldMap& form,
                                         const ItemKey& line, const std::string& gc1) {
+  // The workflow stores what it records at once: the line is read again.
+  recorded_.clear();
   WorkloadResult result;
   result.amount = start;
   result.gzlcs = workflow.workloadParams();
@@ -182,6 +210,7 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
 
 PricedItem ItemBook::evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
                               const std::string& levelOne) {
+  recorded_.clear();
   PricedItem priced;
   priced.priceText = workflow.countQuota(form, definitionCode(kind_.definitionPrefix, line.gcdm), line.gcdm, levelOne,
                                          line.ysmc, line.yslb, line.ysnf);
@@ -211,26 +240,77 @@ PricedItem ItemBook::evaluate(XmlWorkFlow& workflow, const FieldMap& form, const
   return priced;
 }
 
+std::vector<ItemBook::RecordedInput> ItemBook::readInputs(const ItemKey& line) {
+  ResultTable rows = budget_.query("select gzl_mc,gzl,gc1 from b_gzl_tmp where ysmc=" + sqlQuote(line.ysmc) +
+                                   " and gcdm=" + sqlQuote(line.gcdm) + " and yslb=" + sqlQuote(line.yslb) +
+                                   " and ysnf=" + sqlQuote(line.ysnf));
+  std::vector<RecordedInput> inputs;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].size() >= 3) inputs.push_back({rows[r][0], rows[r][1], rows[r][2]});
+  return inputs;
+}
+
 TextList ItemBook::ledgerStatements(const FieldMap& form) {
   ItemKey key = ItemKey::fromForm(form);
-  ResultTable rows = budget_.query("select gzl_mc,gzl,gc1 from b_gzl_tmp where ysmc=" + sqlQuote(key.ysmc) +
-                                   " and gcdm=" + sqlQuote(key.gcdm) + " and yslb=" + sqlQuote(key.yslb) +
-                                   " and ysnf=" + sqlQuote(key.ysnf));
+  auto pending = recorded_.find(lineKey(key));
+  std::vector<RecordedInput> inputs = pending != recorded_.end() ? pending->second : readInputs(key);
   if (ledgerTypes_.empty()) ledgerTypes_ = budget_.getFieldTypes("B_GZL");
-  const TextMap& ledgerTypes = ledgerTypes_;
   TextList statements;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < 3 || !Decimal::parse(rows[r][1])) continue;
-    const std::string& name = rows[r][0];
+  for (const RecordedInput& input : inputs) {
+    if (!Decimal::parse(input.value)) continue;
     statements.push_back("delete from B_GZL where ysmc=" + sqlQuote(key.ysmc) + " and yscs=" + sqlNumber(key.yscs) +
-                         " and gcdm=" + sqlQuote(key.gcdm) + " and GZL_MC=" + sqlQuote(name) +
+                         " and gcdm=" + sqlQuote(key.gcdm) + " and GZL_MC=" + sqlQuote(input.name) +
                          " and yslb=" + sqlQuote(key.yslb) + " and ysnf=" + sqlQuote(key.ysnf));
-    FieldMap ledger{{"YSNF", key.ysnf}, {"YSMC", key.ysmc}, {"GC1", rows[r][2]},   {"YSLB", key.yslb},
-                    {"YSCS", key.yscs}, {"GCDM", key.gcdm}, {"DELB", kind_.ledgerKind}, {"GZL_MC", name},
-                    {"GZL", rows[r][1]}};
-    statements.push_back(buildInsert(ledgerTypes, "B_GZL", ledger));
+    FieldMap ledger{{"YSNF", key.ysnf}, {"YSMC", key.ysmc}, {"GC1", input.gc1},     {"YSLB", key.yslb},
+                    {"YSCS", key.yscs}, {"GCDM", key.gcdm}, {"DELB", kind_.ledgerKind}, {"GZL_MC", input.name},
+                    {"GZL", input.value}};
+    statements.push_back(buildInsert(ledgerTypes_, "B_GZL", ledger));
   }
   return statements;
+}
+
+void ItemBook::recordInput(const ItemKey& line, const std::string& gc1, const std::string& name,
+                           const std::string& value, TextList& statements) {
+  Decimal number;
+  if (name.empty() || trim(value).empty() || !parseNumber(value, number) || !number.ok()) return;
+  std::string key = lineKey(line);
+  auto found = recorded_.find(key);
+  if (found == recorded_.end()) found = recorded_.emplace(key, readInputs(line)).first;
+  std::vector<RecordedInput>& inputs = found->second;
+  auto same = std::find_if(inputs.begin(), inputs.end(), [&](const RecordedInput& input) {
+    return comparable(input.name) == comparable(name) && comparable(input.gc1) == comparable(gc1);
+  });
+  std::string text = formatF(number);
+  if (same != inputs.end() && same->value == text) return;
+  std::string where = " where gzl_mc=" + sqlQuote(name) + " and ysmc=" + sqlQuote(line.ysmc) + " and gc1=" +
+                      sqlQuote(gc1) + " and yslb=" + sqlQuote(line.yslb) + " and ysnf=" + sqlQuote(line.ysnf) +
+                      " and gcdm=" + sqlQuote(line.gcdm);
+  if (same != inputs.end()) {
+    statements.push_back("update b_gzl_tmp set gzl=" + text + where);
+    same->value = text;
+    return;
+  }
+  statements.push_back("insert into b_gzl_tmp (ysmc,gc1,gcdm,gzl_mc,gzl,ysnf,yslb) values(" + sqlQuote(line.ysmc) +
+                       "," + sqlQuote(gc1) + "," + sqlQuote(line.gcdm) + "," + sqlQuote(name) + "," + text + "," +
+                       sqlQuote(line.ysnf) + "," + sqlQuote(line.yslb) + ")");
+  inputs.push_back({name, text, gc1});
+}
+
+ValuesRow ItemBook::valuesRow(const FieldMap& values, const ItemKey& line) const {
+  ValuesRow row;
+  row.amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
+  FieldMap& form = row.form;
+  fillLevels(form, line.gcdm);
+  for (const char* field : {"DJ", "DEBH", "GZLCS", "GCCS", "LB5", "GYLB"}) form[field] = valueOf(values, field);
+  form[kind_.unitField] = valueOf(values, "DJDW");
+  form[kind_.amountField] = kind_.amountDecimals == 2 ? format2(row.amount) : format4(row.amount);
+  form[kind_.adjustmentField] = form[kind_.coefficientField] = form["BZ"] = form["JSGS"] = "";
+  form["YSNF"] = line.ysnf;
+  form["YSLB"] = line.yslb;
+  form["YSMC"] = line.ysmc;
+  form["GCDM"] = line.gcdm;
+  form["YSCS"] = line.yscs;
+  return row;
 }
 
 FieldMap ItemBook::registerFields(const ItemKey& key) {

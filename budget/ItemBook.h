@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ struct WorkloadResult {
   std::string gzlcs;  // the engine's workload parameters and each entered workload
 };
 
+// A row of ready values as the form of an item: the amount is the entered
+// quantity × the price.
+struct ValuesRow {
+  FieldMap form;
+  Decimal amount;
+};
+
 // The item logic that fee items and workload items share, run on the table,
 // tree and decimals of one ItemKind. One object serves one bean call.
 class ItemBook {
@@ -77,9 +85,11 @@ class ItemBook {
   TextMap storedParams(const ItemKey& key);
   // The definition's tree type; "input" when the code has no definition.
   std::string treeType(const std::string& code);
+  // Whether the quota database has a definition row for the code.
+  bool hasDefinitionRow(const std::string& code);
   // The definition that prices (or quantifies) an item as stored, and with a
   // clone resolved to the definition it refers to (whose code names the
-  // quota table); none when it cannot be read.
+  // quota table); none when it cannot be read. Read once per code.
   struct Loaded {
     XMLTools own;
     XMLTools resolved;
@@ -101,6 +111,16 @@ class ItemBook {
   // The statements that book the line's recorded workloads with the item
   // revision in B_GZL.
   TextList ledgerStatements(const FieldMap& form);
+  // The form of an item of ready values (DJ, GZL, GZL_MC, DJDW, DEBH, GCCS,
+  // GZLCS, LB5, GYLB) as revision line.yscs, its amount in the kind's
+  // decimals.
+  ValuesRow valuesRow(const FieldMap& values, const ItemKey& line) const;
+  // Records an entered workload of the line without storing it: appends the
+  // statement that stores it, and the ledger rows of the line's later items
+  // book it as if it were stored. A batch so records each row's workload in
+  // its own transaction.
+  void recordInput(const ItemKey& line, const std::string& gc1, const std::string& name, const std::string& value,
+                   TextList& statements);
   // The statement that copies the register's units and categories into every
   // item of the budget; none when the budget has no register row.
   std::optional<std::string> registerUpdate(const ItemKey& key);
@@ -124,6 +144,18 @@ class ItemBook {
   std::string filterOf(const FieldMap& form) const;
 
  private:
+  // A workload recorded for a budget line (b_gzl_tmp).
+  struct RecordedInput {
+    std::string name, value, gc1;
+  };
+  struct DefinitionRow {
+    bool exists = false;
+    std::string treeType;
+  };
+  std::vector<RecordedInput> readInputs(const ItemKey& line);
+  std::optional<Loaded> loadDefinition(const std::string& code);
+  const DefinitionRow& definitionRow(const std::string& code);
+
   const ItemKind& kind_;
   SQLTools& quota_;
   SQLTools& budget_;
@@ -131,7 +163,11 @@ class ItemBook {
   // Read once per object: one bean call may store many rows.
   TextMap fieldTypes_;
   TextMap ledgerTypes_;
-  TextMap treeTypes_;
+  std::map<std::string, DefinitionRow> definitionRows_;
+  std::map<std::string, std::optional<Loaded>> definitions_;
+  // The recorded workloads of the lines a batch records, with its pending
+  // ones; a line is read from the database while it has none.
+  std::map<std::string, std::vector<RecordedInput>> recorded_;
 };
 
 }  // namespace qw

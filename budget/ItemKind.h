@@ -17,6 +17,7 @@ struct ItemKind {
   const char* adjustmentField;   // TZ_FY or GZL_TZ
   const char* coefficientField;  // TZ_XS or GZL_XS
   const char* derivedField;      // YS_FY or YS_GZL
+  const char* unitField;         // DJDW or GZL_DW
   bool dividendMethod;           // workloads know "被除数" (amount = v ÷ amount)
   const char* levelTitle;        // "工程" or "工作量": the level rows read 工程一级 …
   const char* notSummed;         // item list columns without totals
@@ -28,7 +29,7 @@ struct ItemKind {
 };
 
 inline constexpr ItemKind kFeeItems{
-    "B_YS_FYB", "DJ", "gc", "GC", 9, 2, "定额费用", "ys", "FY", "TZ_FY", "TZ_XS", "YS_FY", false, "工程",
+    "B_YS_FYB", "DJ", "gc", "GC", 9, 2, "定额费用", "ys", "FY", "TZ_FY", "TZ_XS", "YS_FY", "DJDW", false, "工程",
     "DJ,YSCS,FY,TZ_FY,FY_XS", "LB5", "GYLB",
     "ysnf,yslb,ysmc,yscs,gc1,gc2,gc3,gc4,gc5,gc6,gc7,gc8,gc9,lb5,gylb,lb6,lb7,lb8,dj,djdw,debh,"
     "fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
@@ -36,7 +37,7 @@ inline constexpr ItemKind kFeeItems{
     "gc1,gc2,gc3,gc4,gc5,gc6,gc7,lb5,gylb,yscs,dj,djdw,fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
     "ysnf,yslb,ysmc,gc1,gc2,gc3,gc4,gc5,yscs"};
 inline constexpr ItemKind kWorkloadItems{
-    "B_YS_GZLB", "GZ", "zt", "GZL", 4, 4, "定额工作量", "gzl", "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL", true, "工作量",
+    "B_YS_GZLB", "GZ", "zt", "GZL", 4, 4, "定额工作量", "gzl", "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL", "GZL_DW", true, "工作量",
     "DJ,YSCS,YS_GZL", "", "",
     "ysnf,yslb,ysmc,yscs,gzl1,gzl2,gzl3,gzl4,gzl_dw,debh,de_gzl,gzl_tz,gzl_xs,ys_gzl,gccs,gzlcs,jsgs,bz",
     "ysnf,yslb,ysmc,yscs,gzl1,gzl2,gzl3,gzl4,gzl_dw,debh,de_gzl,gzl_tz,gzl_xs,ys_gzl,gccs,gzlcs,jsgs,bz", "gzl1"};

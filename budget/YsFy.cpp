@@ -73,7 +73,7 @@ bool YsFy::buildFeeRowStatements(FieldMap& form, TextList& statements) {
 
 bool YsFy::splitCompositePrice(const FieldMap& form, TextList& statements) {
   ItemKey key = ItemKey::fromForm(form);
-  if (quota_.getValue("select gcdm from b_xml where gcdm=" + sqlQuote(key.gcdm)).empty()) return true;
+  if (!items_.hasDefinitionRow(key.gcdm)) return true;
   std::optional<ItemBook::Loaded> definition = items_.definitionOf(key.gcdm);
   std::optional<QueryStep> step = definition ? queryStepOf(definition->resolved) : std::nullopt;
   if (!pricesComposite(step) || !isIdentifier(definition->resolvedCode)) return true;

@@ -97,9 +97,9 @@ class YsFy {
   // One row of ready values (DJ, GZL, GZL_MC, DJDW, DEBH, GCCS, GZLCS, LB5,
   // GYLB) as revision line.yscs: appends the statements that store it and
   // sets the row's message. False, with the reason in message and nothing
-  // appended, when the row is refused. Runs nothing but the recording of the
-  // entered workload, so a batch can store many rows in one transaction and
-  // recompute the rate fees once.
+  // appended, when the row is refused. Runs nothing (the recording of the
+  // entered workload is among the statements), so a batch can store many
+  // rows in one transaction and recompute the rate fees once.
   bool buildFeeFromValues(const FieldMap& values, const ItemKey& line, TextList& statements, std::string& message);
   // The statements that remove one stored revision with its composite price
   // components and its booked workloads.

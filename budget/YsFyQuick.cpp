@@ -104,35 +104,19 @@ bool YsFy::addFeeFromValues(const FieldMap& values, const std::string& code, con
 
 bool YsFy::buildFeeFromValues(const FieldMap& values, const ItemKey& line, TextList& statements,
                               std::string& message) {
-  FieldMap form;
-  form["YSCS"] = line.yscs;
-  items_.fillLevels(form, line.gcdm);
-  for (const char* field : {"DJ", "DJDW", "DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
-  form["JSGS"] = "";
-  Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
-  std::string name = valueOf(values, "GZL_MC");
-  if (!name.empty())
-    workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, line.ysnf, line.yslb, line.ysmc, form["GC1"],
-                                 line.gcdm);
-  if (amount.isZero()) {
+  ValuesRow row = items_.valuesRow(values, line);
+  if (row.amount.isZero()) {
     message = kZeroFee;
     return false;
   }
-  form["LB5"] = valueOf(values, "LB5");
-  form["GYLB"] = valueOf(values, "GYLB");
-  form["FY"] = format2(amount);
-  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
-  form["GCDM"] = line.gcdm;
-  form["YSLB"] = line.yslb;
-  form["YSNF"] = line.ysnf;
-  form["YSMC"] = line.ysmc;
   TextList rowStatements;
-  if (!isWholeRevision(line.yscs) || !buildFeeRowStatements(form, rowStatements)) {
+  items_.recordInput(line, row.form["GC1"], valueOf(values, "GZL_MC"), valueOf(values, "GZL"), rowStatements);
+  if (!isWholeRevision(line.yscs) || !buildFeeRowStatements(row.form, rowStatements)) {
     message = kFeeStoreFailed;
     return false;
   }
   statements.insert(statements.end(), rowStatements.begin(), rowStatements.end());
-  message = kFeeStored + format2(amount);
+  message = kFeeStored + format2(row.amount);
   return true;
 }
 

@@ -58,7 +58,7 @@ bool YsGzl::update(FieldMap form) {
   ItemKey key = ItemKey::fromForm(form);
   if (!isWholeRevision(key.yscs) || !amountsAreNumbers(form)) return false;
   std::string gzl1 = classOf(key);
-  TextList statements{"delete from B_YS_GZLB" + key.where(), "delete from B_GZL" + key.where()};
+  TextList statements = removalStatements(key);
   if (!buildWorkloadRowStatements(form, statements)) return false;
   bool stored = budget_.executeBatch(statements);
   recomputeRateFees(key, gzl1);
@@ -70,7 +70,7 @@ bool YsGzl::del(const FieldMap& form) {
   if (!isWholeRevision(key.yscs)) return false;
   // The class is read before the row goes, for an item outside the tree.
   std::string gzl1 = classOf(key);
-  bool removed = budget_.executeBatch({"delete from B_YS_GZLB" + key.where(), "delete from B_GZL" + key.where()});
+  bool removed = budget_.executeBatch(removalStatements(key));
   recomputeRateFees(key, gzl1);
   return removed;
 }
@@ -224,21 +224,34 @@ bool YsGzl::countGzl3(FieldMap form, const std::string& revision, const std::str
 bool YsGzl::addWorkloadFromValues(const FieldMap& values, const std::string& code, const std::string& yslb,
                                   const std::string& ysmc, const std::string& ysnf, TextList statements,
                                   std::string& message) {
-  FieldMap form;
-  form["YSCS"] = items_.nextRevision(ysnf, yslb, ysmc, code);
-  items_.fillLevels(form, code);
-  form["GZL_DW"] = valueOf(values, "DJDW");
-  for (const char* field : {"DEBH", "GZLCS", "GCCS"}) form[field] = valueOf(values, field);
-  form["JSGS"] = "";
-  Decimal amount = toNumber(valueOf(values, "GZL")) * toNumber(valueOf(values, "DJ"));
-  std::string name = valueOf(values, "GZL_MC");
-  if (!name.empty())
-    workflow_.saveWorkloadInputs({{name, valueOf(values, "GZL")}}, ysnf, yslb, ysmc, form["GZL1"], code);
-  if (amount.isZero()) {
+  ItemKey line{ysnf, yslb, ysmc, code, items_.nextRevision(ysnf, yslb, ysmc, code)};
+  if (!buildWorkloadFromValues(values, line, statements, message)) return false;
+  bool stored = budget_.executeBatch(statements);
+  recomputeRateFees(line, classOf(line));
+  if (!stored) message = kFeeStoreFailed;
+  return stored;
+}
+
+bool YsGzl::buildWorkloadFromValues(const FieldMap& values, const ItemKey& line, TextList& statements,
+                                    std::string& message) {
+  ValuesRow row = items_.valuesRow(values, line);
+  if (row.amount.isZero()) {
     message = kZeroWorkload;
     return false;
   }
-  return storeQuick(form, amount, code, yslb, ysmc, ysnf, std::move(statements), message);
+  TextList rowStatements;
+  items_.recordInput(line, row.form["GZL1"], valueOf(values, "GZL_MC"), valueOf(values, "GZL"), rowStatements);
+  if (!isWholeRevision(line.yscs) || !buildWorkloadRowStatements(row.form, rowStatements)) {
+    message = kFeeStoreFailed;
+    return false;
+  }
+  statements.insert(statements.end(), rowStatements.begin(), rowStatements.end());
+  message = kFeeStored + format4(row.amount);
+  return true;
+}
+
+TextList YsGzl::removalStatements(const ItemKey& key) {
+  return {"delete from B_YS_GZLB" + key.where(), "delete from B_GZL" + key.where()};
 }
 
 }  // namespace qw

@@ -66,14 +66,25 @@ class YsGzl {
   bool addWorkloadFromValues(const FieldMap& values, const std::string& code, const std::string& yslb,
                              const std::string& ysmc, const std::string& ysnf, TextList statements,
                              std::string& message);
+  // One row of ready values (DJ, GZL, GZL_MC, DJDW, DEBH, GCCS, GZLCS) as
+  // revision line.yscs: appends the statements that store it (the recording
+  // of the entered workload among them) and sets the row's message. False,
+  // with the reason in message and nothing appended, when the row is
+  // refused. Runs nothing, so a batch can store many rows in one
+  // transaction and recompute the rate fees once.
+  bool buildWorkloadFromValues(const FieldMap& values, const ItemKey& line, TextList& statements,
+                               std::string& message);
+  // The statements that remove one stored revision with its booked workloads.
+  TextList removalStatements(const ItemKey& key);
+  // The level-1 class of an item: from the tree, else from a stored row.
+  std::string classOf(const ItemKey& key);
+  void recomputeRateFees(const ItemKey& key, const std::string& gzl1);
 
   StoredWorkload storedItem(const ItemKey& key);
 
  private:
   bool storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                   const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message);
-  std::string classOf(const ItemKey& key);
-  void recomputeRateFees(const ItemKey& key, const std::string& gzl1);
 
   SQLTools& budget_;
   SQLTools& quota_;

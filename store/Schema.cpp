@@ -201,7 +201,7 @@ std::vector<std::string> indexStatements(DatabaseKind kind) {
           "create unique index ux_b_ys_gzlb_item on b_ys_gzlb (ysnf, yslb, ysmc, gcdm, yscs)",
           // Rate fees and listings sum the items of one level-1 class.
           "create index ix_b_ys_fyb_class on b_ys_fyb (ysmc, gc1)",
-          "create index ix_b_gzl_budget on b_gzl (ysmc, gcdm)",
+          "create index ix_b_gzl_budget on b_gzl (ysmc, gcdm, yscs)",
           "create index ix_b_gzl_tmp_budget on b_gzl_tmp (ysmc, gzl_mc)",
           "create index ix_b_ys_pb_budget on b_ys_pb (ysmc, p_mc)",
           "create index ix_acl_username on ACL (username)"};

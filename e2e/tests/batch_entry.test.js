@@ -4,7 +4,9 @@
 // item (墙面, priced by 材质: 木 120, 石 300) is entered in the multi-row grid,
 // and whose rate fee 管理费 is 10% of the wall fees. Five rows are stored in one
 // step, reopened with their stored values from the fee list, two of them changed
-// and stored again; the fee list and the rate fee show each result.
+// and stored again; the fee list and the rate fee show each result. Then the
+// workload 面积量 (factor by 材质: 木 1, 石 0) is entered in its own grid, and the
+// rate fee 单方造价 (the wall fees divided by 面积量) follows it.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
@@ -56,6 +58,13 @@ async function autoList() {
   return rows.map((row) => row.map(text)).filter((row) => row.length === 2);
 }
 
+// The booked amount of the item of the batch item list whose label ends with name.
+async function booked(name) {
+  const row = (await autoList()).find((item) => item[0].endsWith(`|2.${name}|`));
+  assert.ok(row, `no item ${name} in the batch list`);
+  return row[1];
+}
+
 // The stored fees of a leaf of the fee list (ys_left.htm), one per revision.
 async function leafFees(name) {
   const list = await frame(browser.page, "contents", "ys_left.htm");
@@ -86,8 +95,8 @@ async function fillRow(grid, r, { material, price, quantity }) {
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-batch-"));
-  const { wallItem } = makeQuotaFixture(dir, { budget: true });
-  runSql(dir, "DE.FDB", [`update b_xml set menu_type='multi' where gcdm='${wallItem}'`]);
+  const { wallItem, areaItem } = makeQuotaFixture(dir, { workloads: true });
+  runSql(dir, "DE.FDB", [`update b_xml set menu_type='multi' where gcdm in ('${wallItem}', '${areaItem}')`]);
   app = await startApp({ dir, users: [["admin", "secret"]] });
   browser = await openBrowser();
   await browser.page.goto(app.url);
@@ -116,9 +125,10 @@ test("the batch work area lists the items of the class without the rate fee", as
   await input.selectOption("select[name=GC1]", "装饰工程");
   await input.click("#openButton");
   await frame(browser.page, "mid", "预算快速录入");
+  // Workload categories first, then the engineering items.
   await until(async () => (await autoList()).map((row) => row[0].replace(/^\(\d+\) +/, "")),
-    ["1.装饰工程|2.地面|", "1.装饰工程|2.墙面|", "1.装饰工程|2.其他|"]);
-  assert.deepEqual((await autoList()).map((row) => row[1]), ["0", "0", "0"]);
+    ["1.装饰工程|2.面积量|", "1.装饰工程|2.房间数|", "1.装饰工程|2.地面|", "1.装饰工程|2.墙面|", "1.装饰工程|2.其他|"]);
+  assert.deepEqual((await autoList()).map((row) => row[1]), ["0", "0", "0", "0", "0"]);
   await work("auto_head.htm");
 });
 
@@ -145,12 +155,12 @@ test("five rows of the grid are stored in one step, a refused row stores none", 
   // The program refuses the row priced 0 and stores nothing of the batch.
   assert.deepEqual(await press(grid, "#storeButton"),
     { type: "err", text: "以下各行未能保存，整批都没有保存：第 4 行（瓷<b>）：零费用 !" });
-  assert.deepEqual((await autoList())[1].slice(1), ["0"]);
+  assert.equal(await booked("墙面"), "0");
 
   await fillRow(grid, 4, { price: "80" });
   assert.deepEqual(await press(grid, "#storeButton"), { type: "msg", text: "增加成功： 200.00" });
   // 240 + 300 + 150 + 80 + 200
-  await until(async () => (await autoList())[1][1], "970.00");
+  await until(() => booked("墙面"), "970.00");
   // The grid is drawn again without the quantities.
   assert.equal(await (await work("multirow_insert.htm")).inputValue("[name=A1B2_GZL]"), "");
 
@@ -182,4 +192,38 @@ test("the stored rows reopen in the grid, and two changed rows replace them", as
   // The grid shows the stored rows again, changed.
   const again = await work("multirow_insert2.htm");
   await until(async () => Number(await again.inputValue("[name=A1B2_GZL]")), 4);
+});
+
+test("a grid of workload rows is stored whole, and the rate fee that divides by it follows", async () => {
+  const menu = await openWork(browser.page, app, "ysm.htm", "base.htm");
+  await menu.click("text=预算快速录入");
+  const input = await frame(browser.page, "mid", "auto_input.htm");
+  await input.selectOption("#YSNF", YEAR);
+  await input.selectOption("select[name=LIST]", BUDGET);
+  await input.selectOption("select[name=GC1]", "装饰工程");
+  await input.click("#openButton");
+  await frame(browser.page, "mid", "预算快速录入");
+  const list = await frame(browser.page, "contents", "auto_left.htm");
+  await list.locator("#treeDiv a", { hasText: "面积量" }).click();
+  const grid = await work("multirow_insert.htm");
+  // The factor table's two rows: 木 1, 石 0.
+  assert.equal(await grid.inputValue("[name=A1B0]"), "木");
+  assert.equal(await grid.inputValue("[name=A2B0]"), "石");
+  await fillRow(grid, 1, { quantity: "30" });
+  await fillRow(grid, 2, { quantity: "5" });
+  await fillRow(grid, 3, { material: "砖", price: "2", quantity: "4" });
+  // 石 has the factor 0: the row is refused and nothing of the batch is stored.
+  assert.deepEqual(await press(grid, "#storeButton"),
+    { type: "err", text: "以下各行未能保存，整批都没有保存：第 2 行（石）：零工作量 !" });
+  assert.equal(await booked("面积量"), "0");
+
+  await fillRow(grid, 2, { price: "2" });
+  assert.deepEqual(await press(grid, "#storeButton"), { type: "msg", text: "增加成功： 8.0000" });
+  // 30 + 10 + 8
+  await until(() => booked("面积量"), "48.0000");
+
+  // 单方造价 divides the wall fees (1240) by the first stored 面积量 (30).
+  await openFeeList();
+  await until(() => leafFees("单方造价"), ["41.33"]);
+  assert.deepEqual(await leafFees("管理费"), ["124.00"]);
 });

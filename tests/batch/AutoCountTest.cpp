@@ -171,6 +171,17 @@ TEST_F(AutoCountTest, ARefusedRowStoresNothingAndIsNamedInTheMessage) {
   EXPECT_EQ(message, "以下各行未能保存，整批都没有保存：\n第 2 行（木 20）：零费用 !\n第 3 行（石 10）：零费用 !");
 }
 
+TEST_F(AutoCountTest, EachFeeRevisionBooksTheQuantityOfItsOwnRow) {
+  std::string message;
+  ASSERT_TRUE(insert(grid({{"木", "10", "100", "2"}, {"石", "10", "10", "3"}, {"木", "20", "150", "4"}}), message));
+  ResultTable rows = budget().query("select yscs,delb,gzl_mc,gzl from b_gzl where gcdm=" + sqlQuote(world().tiling) +
+                                    " order by yscs");
+  TextList booked;
+  for (std::size_t r = 1; r < rows.size(); ++r) booked.push_back(rows[r][0] + "|" + rows[r][1] + "|" + rows[r][2] + "|" + rows[r][3]);
+  EXPECT_EQ(booked, (TextList{"1|定额费用|数量|2.000000", "2|定额费用|数量|3.000000", "3|定额费用|数量|4.000000"}));
+  EXPECT_EQ(value("select gzl from b_gzl_tmp where gzl_mc='数量' and gcdm=" + sqlQuote(world().tiling)), "4.000000");
+}
+
 TEST_F(AutoCountTest, HostileValuesReachSqlOnlyQuoted) {
   std::string message;
   std::string hostile = "木' or '1'='1";
@@ -241,6 +252,141 @@ TEST_F(AutoCountTest, OneBatchRecomputesTheRateFeesOnce) {
   EXPECT_EQ(world().storedFee(world().management), "10.000000");
 }
 
+// Workload rows of the area workload, quantified by its factor table (木 2,
+// 石 0, 砖 4 without a quota number) times the entered 数量.
+class WorkloadBatchTest : public AutoCountTest {
+ protected:
+  void SetUp() override {
+    AutoCountTest::SetUp();
+    ASSERT_TRUE(world().saveAreaWorkload({{"input-gzl", "数量", "", "", "乘法", ""}}));
+  }
+
+  // The posted grid of the area workload: 材质, 面积, factor, quantity.
+  static FieldMap workloadGrid(const std::vector<TextList>& rows) {
+    FieldMap form{{"F0", "材质"}, {"F1", "面积"}, {"F2", "单价"}, {"F3", "数量"}, {"GzlCol", "3"}, {"ColNum", "3"}};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::string r = "A" + std::to_string(k + 1) + "B";
+      form[r + "0"] = rows[k][0];
+      form[r + "1"] = rows[k][1];
+      form[r + "2_DJ"] = rows[k][2];
+      form[r + "3_GZL"] = rows[k][3];
+    }
+    return form;
+  }
+  bool store(bool replace, const FieldMap& form, std::string& message) {
+    AutoCount bean = autoCount();
+    return replace ? bean.updatePL("gzl", world().areaWorkload, BudgetWorld::kCategory, BudgetWorld::kBudget,
+                                   BudgetWorld::kYear, form, message)
+                   : bean.insertPL("gzl", world().areaWorkload, BudgetWorld::kCategory, BudgetWorld::kBudget,
+                                   BudgetWorld::kYear, form, message);
+  }
+  // "yscs|de_gzl|ys_gzl|gzl_dw|debh|gccs|gzlcs" of each stored revision.
+  TextList workloads() { return rowsOf("select yscs,de_gzl,ys_gzl,gzl_dw,debh,gccs,gzlcs,gzl1,gzl2 from b_ys_gzlb"); }
+  // "yscs|delb|gzl_mc|gzl" of each booked workload of the area workload.
+  TextList ledger() { return rowsOf("select yscs,delb,gzl_mc,gzl from b_gzl"); }
+  // The recorded entered workloads of the line: "gzl_mc|gzl|gc1".
+  TextList recorded() { return rowsOf("select gzl_mc,gzl,gc1 from b_gzl_tmp"); }
+
+ private:
+  TextList rowsOf(const std::string& select) {
+    std::string order = select.find("yscs") != std::string::npos ? " order by yscs" : "";
+    ResultTable rows = budget().query(select + " where gcdm=" + sqlQuote(world().areaWorkload) + order);
+    TextList items;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      std::string item;
+      for (const std::string& value : rows[r]) item += (item.empty() ? "" : "|") + trim(value);
+      items.push_back(item);
+    }
+    return items;
+  }
+};
+
+TEST_F(WorkloadBatchTest, TheGridOfAWorkloadReadsItsFactorTable) {
+  std::string html = autoCount().getMultiList("gzl", world().areaWorkload);
+  EXPECT_NE(html.find("<td>数量<input type='hidden' name='F3' value='数量'></td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("name='A1B2_DJ' value='2"), std::string::npos) << html;
+  EXPECT_NE(html.find("name='A3B2_DJ' value='4"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td><input type='text' name='A2B3_GZL' size=15></td>"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("name='GzlCol' value='3'><input type='hidden' name='ColNum' value='3'></table></div>"));
+}
+
+TEST_F(WorkloadBatchTest, RowsAreStoredAsWorkloadRevisionsWithTheirOwnLedgerRows) {
+  std::string message;
+  ASSERT_TRUE(store(false, workloadGrid({{"木", "10", "2", "3"}, {"砖", "10", "4", ""}, {"砖", "10", "4", "2.5"}}),
+                    message))
+      << message;
+  EXPECT_EQ(message, "增加成功： 10.0000");
+  EXPECT_EQ(workloads(), (TextList{"1|6.000000|6.000000|平方米|G-10|材质=木,面积=10|单价=2,数量=3|装饰工程|面积量",
+                                   "2|10.000000|10.000000|平方米||材质=砖,面积=10|单价=4,数量=2.5|装饰工程|面积量"}));
+  // Each revision books the quantity of its own row, though all rows are
+  // recorded in one transaction; the line keeps the last one entered.
+  EXPECT_EQ(ledger(), (TextList{"1|定额工作量|数量|3.000000", "2|定额工作量|数量|2.500000"}));
+  EXPECT_EQ(recorded(), (TextList{"数量|2.500000|装饰工程"}));
+  // A second batch adds revisions after the stored ones.
+  ASSERT_TRUE(store(false, workloadGrid({{"木", "10", "2", "1"}}), message)) << message;
+  EXPECT_EQ(workloads().size(), 3u);
+  EXPECT_EQ(workloads()[2].substr(0, 11), "3|2.000000|");
+  EXPECT_EQ(ledger().back(), "3|定额工作量|数量|1.000000");
+}
+
+TEST_F(WorkloadBatchTest, ARefusedRowInTheMiddleLeavesEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    bool replace;
+  } cases[] = {{"insert", false}, {"update", true}};
+  for (const Case& c : cases) {
+    std::string message;
+    ASSERT_TRUE(budget().executeBatch({"delete from b_ys_gzlb", "delete from b_gzl", "delete from b_gzl_tmp"}));
+    ASSERT_TRUE(store(false, workloadGrid({{"木", "10", "2", "1"}, {"砖", "10", "4", "2"}}), message)) << c.what;
+    TextList before = workloads(), booked = ledger(), entered = recorded();
+    FieldMap form = workloadGrid({{"木", "10", "2", "5"}, {"石", "10", "0", "7"}, {"砖", "10", "4", "9"}});
+    EXPECT_FALSE(store(c.replace, form, message)) << c.what;
+    EXPECT_EQ(message, "以下各行未能保存，整批都没有保存：\n第 2 行（石 10）：零工作量 !") << c.what;
+    EXPECT_EQ(workloads(), before) << c.what;
+    EXPECT_EQ(ledger(), booked) << c.what;
+    EXPECT_EQ(recorded(), entered) << c.what;
+  }
+}
+
+TEST_F(WorkloadBatchTest, UpdateReplacesTheStoredRevisionsWithTheirLedgerRows) {
+  std::string message;
+  ASSERT_TRUE(store(false, workloadGrid({{"木", "10", "2", "1"}, {"砖", "10", "4", "2"}, {"木", "10", "2", "3"}}),
+                    message));
+  ASSERT_TRUE(store(true, workloadGrid({{"砖", "10", "4", "5"}}), message)) << message;
+  EXPECT_EQ(workloads(), (TextList{"1|20.000000|20.000000|平方米||材质=砖,面积=10|单价=4,数量=5|装饰工程|面积量"}));
+  EXPECT_EQ(ledger(), (TextList{"1|定额工作量|数量|5.000000"}));
+  // The grid shows the stored row again above the factor table's rows.
+  std::string html = autoCount().getMultiList2("gzl", world().areaWorkload, BudgetWorld::kBudget,
+                                               BudgetWorld::kCategory, BudgetWorld::kYear);
+  EXPECT_NE(html.find("name='A1B0' value='砖'"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td><input type='text' name='A1B3_GZL' size=15 value='5'></td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("name='A2B0' value='木'"), std::string::npos);
+}
+
+TEST_F(WorkloadBatchTest, TheRateFeesOfTheClassFollowTheStoredWorkloads) {
+  ASSERT_TRUE(world().saveRate(world().management, world().floorGroup, "",
+                               {{"count-gzl", "面积量", "", "", "乘法", ""}}, "1"));
+  ASSERT_TRUE(budget().execute(world().itemRow(world().tiling, 1, "100")));
+  std::string message;
+  ASSERT_TRUE(store(false, workloadGrid({{"木", "10", "2", "1.5"}}), message)) << message;
+  EXPECT_EQ(world().storedFee(world().management), "300.000000");
+  ASSERT_TRUE(store(true, workloadGrid({{"砖", "10", "4", "2"}}), message)) << message;
+  EXPECT_EQ(world().storedFee(world().management), "800.000000");
+}
+
+TEST_F(WorkloadBatchTest, AReadyValuesEntryRecordsItsWorkloadOnlyWhenStored) {
+  std::string message;
+  YsGzl bean = workloadBean();
+  EXPECT_FALSE(bean.addWorkloadFromValues({{"DJ", "0"}, {"GZL", "4"}, {"GZL_MC", "数量"}}, world().areaWorkload,
+                                          BudgetWorld::kCategory, BudgetWorld::kBudget, BudgetWorld::kYear, {}, message));
+  EXPECT_EQ(message, "零工作量 !");
+  EXPECT_TRUE(recorded().empty());
+  EXPECT_TRUE(bean.addWorkloadFromValues({{"DJ", "2"}, {"GZL", "4"}, {"GZL_MC", "数量"}}, world().areaWorkload,
+                                         BudgetWorld::kCategory, BudgetWorld::kBudget, BudgetWorld::kYear, {}, message));
+  EXPECT_EQ(recorded(), (TextList{"数量|4.000000|装饰工程"}));
+  EXPECT_EQ(ledger(), (TextList{"1|定额工作量|数量|4.000000"}));
+}
+
 TEST_F(AutoCountTest, TheItemListShowsWorkloadsFirstLeavesOutRateFeesAndLinksByMenuType) {
   ASSERT_TRUE(world().quota().execute("update b_xml set menu_type='multi' where gcdm=" + sqlQuote(world().tiling)));
   ASSERT_TRUE(world().saveRate(world().management, world().floorGroup, "", {}, "1"));
@@ -265,6 +411,18 @@ TEST_F(AutoCountTest, TheItemListShowsWorkloadsFirstLeavesOutRateFeesAndLinksByM
             std::string::npos)
       << html;
   EXPECT_EQ(occurrences(html, "<tr id='tdt' height=25"), 8u);
+}
+
+TEST_F(AutoCountTest, TheBookedAmountsAreTheSameWithoutTheBudgetIndex) {
+  ASSERT_TRUE(budget().executeBatch({world().itemRow(world().wall, 1, "30"), world().itemRow(world().wall, 2, "12.5"),
+                                     world().itemRow(world().tiling, 1, "7.25")}));
+  // Items of another budget and year do not count.
+  ASSERT_TRUE(budget().execute("update b_ys_fyb set ysnf='2025' where yscs=2 and gcdm=" + sqlQuote(world().wall)));
+  std::string indexed = autoCount().getAutoList(BudgetWorld::session());
+  EXPECT_NE(indexed.find("墙面|</a></td>\n<td align=right ln='8'>\n30.00</td>"), std::string::npos) << indexed;
+  EXPECT_NE(indexed.find("铺贴|</a></td>\n<td align=right ln='2'>\n7.25</td>"), std::string::npos) << indexed;
+  ASSERT_TRUE(budget().execute("drop index ix_b_ys_fyb_budget"));
+  EXPECT_EQ(autoCount().getAutoList(BudgetWorld::session()), indexed);
 }
 
 TEST_F(AutoCountTest, TheHandEntryFormNamesTheItem) {
