@@ -1,4 +1,4 @@
-// Shared by the item pages of a budget work area (ys_*.htm, gzl_*.htm, auto_insert*.htm):
+// Shared by the pages that choose a budget and by the item pages of its work area:
 // the fields of the page's form, messages, the checks made before a bean call and
 // the refresh of the item list in the left frame after a change.
 //
@@ -117,4 +117,36 @@ budgetPage.chooseRevision = function (pageTitle, bean, search) {
     chooser.selectedIndex = 1;
     getMenu();
   }
+};
+
+// The budget chooser of a page that works on one class of a budget: when the
+// page loads, the years, the budgets of the chosen year (again whenever the
+// year changes) and the level-1 classes of `tree` ("gc" or "zt") are filled.
+budgetPage.chooseBudget = function (pageTitle, tree) {
+  "use strict";
+  function refreshBudgets() {
+    external.userBeans(pageTitle, "DJJC", "getList", " size=1 ");
+  }
+  window.addEventListener("load", function () {
+    var years = budgetPage.field("YSNF");
+    fillYears(years);
+    years.addEventListener("change", refreshBudgets);
+    external.userBeans(pageTitle, tree, "option2", tree === "zt" ? "1|GZL" : "1|GC");
+    refreshBudgets();
+  });
+};
+
+// A work area opens only on a chosen budget and level-1 class (the select
+// `classField`); otherwise the page says what is missing.
+budgetPage.workAreaChosen = function (classField, missingClassText) {
+  "use strict";
+  if (budgetPage.value("LIST") === "") {
+    budgetPage.showMessage(false, "请选择预算名称！");
+    return false;
+  }
+  if (budgetPage.value(classField) === "") {
+    budgetPage.showMessage(false, missingClassText);
+    return false;
+  }
+  return true;
 };
