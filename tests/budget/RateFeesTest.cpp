@@ -97,6 +97,39 @@ TEST_F(RateFeesTest, ARateWhoseClassPathNamesTheClientSupplyIsClientSupplied) {
   EXPECT_EQ(value("select gylb||ys_fy from b_ys_fyb where gcdm='" + world().otherFee + "'"), "甲供40.000000");
 }
 
+// The rate fee summed here from one reading of the class equals the sum the
+// database gives for the same selection, over values that differ only by
+// trailing blanks and over NULLs.
+TEST_F(RateFeesTest, RateFeesEqualTheDatabaseSumOfTheirSelection) {
+  store({world().itemRow(world().tiling, 1, "100.10", "甲供", "木材"), world().itemRow(world().tiling, 2, "20.02", "甲供 ", "木材 "),
+         world().itemRow(world().levelling, 1, "3.30", "乙供"), world().itemRow(world().inlay, 1, "0.45", " ", "石材"),
+         world().itemRow(world().wall, 1, "7000.07", "乙供 ", "木材"), world().itemRow(world().wall, 2, "12.34"),
+         "update b_ys_fyb set gc3=gc3||'  ' where gcdm='" + world().tiling + "' and yscs=2",
+         "update b_ys_fyb set gylb=null where gcdm='" + world().wall + "' and yscs=2"});
+  struct Case {
+    const char* codesOrCondition;
+    bool isCondition;
+    const char* selection;  // the same rows in SQL
+  } cases[] = {
+      {"供应类别等于[甲供]", true, "gylb='甲供'"},
+      {"供应类别不等于[甲供]", true, "gylb<>'甲供'"},
+      {"材料类别等于[木材]或者工程三级等于[找平]", true, "lb5='木材' or gc3='找平'"},
+      {"(工程二级等于[地面]并且材料类别不等于[石材])或者供应类别等于[乙供]", true,
+       "(gc2='地面' and lb5<>'石材') or gylb='乙供'"},
+      {"工程三级等于[铺贴]", true, "gc3='铺贴'"},
+      {"", false, "gc2='地面'"},
+  };
+  for (const Case& c : cases) {
+    std::string codes = c.isCondition ? "" : world().floorGroup;
+    ASSERT_TRUE(world().saveRate(world().levy, codes, c.isCondition ? c.codesOrCondition : "", {}, "1"));
+    recompute();
+    std::string expected = value("select sum(ys_fy) from b_ys_fyb where gc1='装饰工程' and tree_type<>'rate' and (" +
+                                 std::string(c.selection) + ")");
+    EXPECT_EQ(toNumber(rate(world().levy)), toNumber(expected)) << c.selection;
+    EXPECT_FALSE(toNumber(expected).isZero()) << c.selection;
+  }
+}
+
 TEST_F(RateFeesTest, RatesWithoutCodesOrConditionWriteNothing) {
   ASSERT_TRUE(world().saveRate(world().management, "", "", {factor("管理", "乘法", "rate", "0.1")}, "1"));
   ASSERT_TRUE(bean().insert(itemForm(world().tiling, "1", "40"), {}));
