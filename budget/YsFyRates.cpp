@@ -43,6 +43,27 @@ struct StoredRate {
   TextList levels;
 };
 
+// Where a rate fee's row stands: the supply its class path names and the
+// labels of its levels.
+struct RatePlace {
+  std::string supply;
+  TextList levels;
+};
+
+RatePlace placeOf(const std::string& gcAll) {
+  RatePlace place{" ", TextList(9, " ")};
+  if (gcAll.size() > 1 && gcAll.find(kContractorSupplied, 1) != std::string::npos)
+    place.supply = kContractorSupplied;
+  else if (gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos)
+    place.supply = kClientSupplied;
+  std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
+  for (const std::string& piece : split(names, '|')) {
+    int level = piece.size() > 2 ? piece[0] - '0' : 0;
+    if (level >= 1 && level <= 9) place.levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
+  }
+  return place;
+}
+
 // The rows of a class as one reading gives them: the fees summed per code
 // and per value of the selecting columns, the stored rate fee rows, and
 // whether a row of the budget differs from its register.
@@ -158,16 +179,7 @@ void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, Registe
       continue;
     }
     Decimal amount = total->rounded(2);
-    std::string gcAll = rate[3];
-    std::string supply = gcAll.size() > 1 && gcAll.find(kContractorSupplied, 1) != std::string::npos ? kContractorSupplied
-                         : gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos ? kClientSupplied
-                                                                                                     : " ";
-    TextList levels(9, " ");
-    std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
-    for (const std::string& piece : split(names, '|')) {
-      int level = piece.size() > 2 ? piece[0] - '0' : 0;
-      if (level >= 1 && level <= 9) levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
-    }
+    auto [supply, levels] = placeOf(rate[3]);
     RateCondition::Row row(RateCondition::columns().size());
     for (std::size_t i = 0; i < 9; ++i) row[i] = levels[i];
     row[10] = supply;
