@@ -110,6 +110,8 @@ class YsFy {
   bool storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                   const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message);
   std::string classOf(const ItemKey& key);
+  std::optional<Decimal> rateBase(const std::string& code, const std::string& codes, const std::string& condition,
+                                  const std::vector<ClassFee>& fees);
   Decimal rateFactorValue(const TextList& factor, const std::string& ysnf, const std::string& yslb,
                           const std::string& ysmc, const std::string& gc1);
   void writeRateChanges(const std::vector<TextList>& changes);

@@ -64,88 +64,42 @@ RatePlace placeOf(const std::string& gcAll) {
   return place;
 }
 
-// A rate definition as one recomputation reads it.
-struct RatePlan {
-  const TextList* rate = nullptr;  // gcdm, sum_fields, bz, gc_all, menu_type
-  TextList pieces;                 // sum_fields at its '@'
-  // The level column and label of each listed code, when it has no condition.
-  std::vector<std::pair<std::size_t, std::string>> listed;
-  std::optional<RateCondition> condition;
-  bool readable = true;   // false: a condition outside the grammar
-  std::size_t firstSum = 0;  // its sums in the database's row of sums
-};
-
-RatePlan planOf(const TextList& rate, const XMLTools& tree, Log& log) {
-  RatePlan plan;
-  plan.rate = &rate;
-  plan.pieces = split(rate[1], '@');
-  std::string condition = afterMark(plan.pieces, 1);
-  if (trim(condition).empty()) {
-    for (const std::string& listed : split(afterMark(plan.pieces, 0), ',')) {
-      XmlNode item = tree.findItem(listed);
-      std::string name = XMLTools::getAttr(item, "name");
-      int level = name.size() > 2 ? name[0] - '0' : 0;
-      if (!item || level < 1 || level > 9) continue;
-      plan.listed.push_back({static_cast<std::size_t>(level - 1), withoutTrailingBlanks(XMLTools::withoutLevel(name))});
-    }
-    return plan;
-  }
-  std::string error;
-  plan.condition = RateCondition::parse(condition, error);
-  plan.readable = plan.condition.has_value();
-  if (!plan.readable) log.output("费率费用的高级条件无法识别（" + rate[0] + "）：" + error, condition);
-  return plan;
-}
-
-// A column as the fees are compared on it: an empty text counts as a NULL.
-std::string comparedColumn(const std::string& column) {
-  return "case when char_length(" + column + ")=0 then null else " + column + " end";
-}
-
-// The selections each rate fee sums, as SQL: one per listed code (a row under
-// two listed codes counts twice) or its condition.
-TextList selectionsOf(std::vector<RatePlan>& plans) {
-  TextList selections;
-  for (RatePlan& plan : plans) {
-    plan.firstSum = selections.size();
-    for (const auto& [column, label] : plan.listed)
-      selections.push_back(comparedColumn(RateCondition::columns()[column]) + "=" + sqlQuote(label));
-    if (plan.condition) selections.push_back(plan.condition->toSql(comparedColumn));
-  }
-  return selections;
-}
-
-// What one recomputation reads of a class: the fees of the rate codes summed
-// per code and per value of the selecting columns, with their stored rate
-// fee rows; the sums of every other fee for each selection; and whether a
-// row of the budget differs from its register.
+// The rows of a class as one reading gives them: the fees summed per code
+// and per value of the selecting columns, the stored rate fee rows, and
+// whether a row of the budget differs from its register.
 struct ClassReading {
   std::vector<ClassFee> fees;
   std::map<std::string, StoredRate> stored;
-  std::vector<Decimal> sums;
   bool registerDiffers = false;
 };
 
-// The rows of the rate codes, few, through the item key; summed here, as the
-// rate fees computed before each other replace them one by one.
-void readRateRows(SQLTools& budget, const ItemKey& key, const std::string& inClass, const TextList& codes,
-                  ClassReading& reading) {
+// One pass over the rows of the class, summed here rather than by a GROUP BY:
+// the sums are exact and a rate fee's match ignores trailing blanks as the
+// database does, so finer groups give the same totals without the sort. With
+// the condition of a row that differs from the register, the pass covers the
+// whole budget, so that one reading serves the copy of the register too.
+ClassReading readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1, const std::string& differs) {
   constexpr const char* kStoredRate = "tree_type='rate' and yscs=1";
-  // Each code whole, so that the item key finds its rows.
-  std::string anyCode;
-  for (const std::string& code : codes)
-    anyCode += std::string(anyCode.empty() ? "" : " or ") + "(ysnf=" + sqlQuote(key.ysnf) + " and yslb=" +
-               sqlQuote(key.yslb) + " and ysmc=" + sqlQuote(key.ysmc) + " and gcdm=" + sqlQuote(code) + ")";
-  ResultTable rows = budget.query("select gcdm," + groupColumns() + ",ys_fy,case when " + kStoredRate +
-                                  " then 1 else 0 end,case when " + kStoredRate + " then jsgs end from b_ys_fyb where " +
-                                  inClass + " and (" + anyCode + ")");
+  std::string inClass = "gc1=" + sqlQuote(gc1);
+  std::string sql = "select gcdm," + groupColumns() + ",ys_fy,case when " + kStoredRate + " then 1 else 0 end," +
+                    "case when " + kStoredRate + " then jsgs end,";
+  if (differs.empty())
+    sql += "1,0 from b_ys_fyb" + key.budgetWhere() + " and " + inClass;
+  else
+    sql += "case when " + inClass + " then 1 else 0 end,case when " + differs + " then 1 else 0 end from b_ys_fyb" +
+           key.budgetWhere();
+  ResultTable rows = budget.query(sql);
   const std::size_t width = RateCondition::columns().size();
-  const std::size_t amount = width + 1, isStoredRate = width + 2, jsgs = width + 3;
+  const std::size_t amount = width + 1, isStoredRate = width + 2, jsgs = width + 3, isInClass = width + 4,
+                    isDiffering = width + 5;
   const std::size_t gylb = 1 + static_cast<std::size_t>(indexOf(RateCondition::columns(), "gylb"));
   std::map<std::pair<std::string, RateCondition::Row>, Decimal> sums;
+  ClassReading reading;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const TextList& row = rows[r];
-    if (row.size() <= jsgs) continue;
+    if (row.size() <= isDiffering) continue;
+    if (row[isDiffering] == "1") reading.registerDiffers = true;
+    if (row[isInClass] != "1") continue;
     RateCondition::Row values;
     // Item rows never store an empty text: an empty value is a NULL.
     for (std::size_t c = 1; c <= width; ++c)
@@ -156,51 +110,7 @@ void readRateRows(SQLTools& budget, const ItemKey& key, const std::string& inCla
       reading.stored[row[0]] = {toNumber(row[amount]), row[jsgs], row[gylb], TextList(row.begin() + 1, row.begin() + 10)};
   }
   for (auto& [group, total] : sums) reading.fees.push_back({group.first, group.second, total});
-}
-
-// Every other fee of the class is summed by the database for each selection
-// in one pass that returns one row. With the condition of a row that differs
-// from the register, the pass covers the whole budget, so that it serves the
-// copy of the register too.
-ClassReading readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1, const TextList& codes,
-                       const TextList& selections, const std::string& differs) {
-  ClassReading reading;
-  std::string inClass = "gc1=" + sqlQuote(gc1);
-  readRateRows(budget, key, inClass, codes, reading);
-  std::string notRate;
-  for (const std::string& code : codes) notRate += (notRate.empty() ? "" : ",") + sqlQuote(code);
-  std::string counted = inClass + " and (gcdm is null or gcdm not in (" + notRate + "))";
-  std::string sql = "select " + std::string(differs.empty() ? "max(0)" : "max(case when " + differs + " then 1 else 0 end)");
-  for (const std::string& selection : selections)
-    sql += ",sum(case when " + counted + " and (" + selection + ") then ys_fy end)";
-  sql += " from b_ys_fyb" + key.budgetWhere() + (differs.empty() ? " and " + inClass : "");
-  TextList row = budget.getFirstRow(sql);
-  if (row.size() != selections.size() + 1) row.assign(selections.size() + 1, "");
-  reading.registerDiffers = row[0] == "1";
-  for (std::size_t i = 1; i < row.size(); ++i) reading.sums.push_back(toNumber(row[i]));
   return reading;
-}
-
-// The base of one rate fee: the database's sums of its selections and the
-// rate code fees that match them, never its own; none when its condition is
-// not one the grammar reads.
-std::optional<Decimal> rateBase(const RatePlan& plan, const ClassReading& reading) {
-  if (!plan.readable) return std::nullopt;
-  const std::string& code = (*plan.rate)[0];
-  Decimal total;
-  std::size_t sum = plan.firstSum;
-  for (const auto& [column, label] : plan.listed) {
-    total = total + reading.sums[sum++];
-    for (const ClassFee& group : reading.fees) {
-      const std::optional<std::string>& value = group.row[column];
-      if (group.gcdm != code && value && withoutTrailingBlanks(*value) == label) total = total + group.amount;
-    }
-  }
-  if (!plan.condition) return total;
-  total = total + reading.sums[sum];
-  for (const ClassFee& group : reading.fees)
-    if (group.gcdm != code && plan.condition->matches(group.row)) total = total + group.amount;
-  return total;
 }
 
 }  // namespace
@@ -234,25 +144,19 @@ void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, Registe
   }
   const std::string &ysnf = budget.ysnf, &yslb = budget.yslb, &ysmc = budget.ysmc;
   std::string base = " from b_ys_fyb" + budget.budgetWhere() + " and gc1=" + sqlQuote(gc1);
-  std::vector<RatePlan> plans;
-  TextList codes;
-  for (std::size_t r = 1; r < rates.size(); ++r) {
-    if (rates[r].size() < 4) continue;
-    plans.push_back(planOf(rates[r], items_.tree(), log_));
-    codes.push_back(rates[r][0]);
-  }
-  ClassReading reading = readClass(budget_, budget, gc1, codes, selectionsOf(plans), copy ? copy->differs : "");
+  ClassReading reading = readClass(budget_, budget, gc1, copy ? copy->differs : "");
   std::vector<ClassFee>& fees = reading.fees;
   const std::map<std::string, StoredRate>& stored = reading.stored;
   FieldMap registerFields = copy ? copy->fields : items_.registerFields(budget);
   std::vector<TextList> changes;
   if (reading.registerDiffers) changes.push_back({copy->update(budget.budgetWhere())});
 
-  for (const RatePlan& plan : plans) {
-    const TextList& rate = *plan.rate;
+  for (std::size_t r = 1; r < rates.size(); ++r) {
+    const TextList& rate = rates[r];
+    if (rate.size() < 4) continue;
     const std::string& code = rate[0];
-    const TextList& pieces = plan.pieces;
-    std::optional<Decimal> total = rateBase(plan, reading);
+    TextList pieces = split(rate[1], '@');
+    std::optional<Decimal> total = rateBase(code, afterMark(pieces, 0), afterMark(pieces, 1), fees);
     if (!total) continue;
     for (std::size_t p = 2; p < pieces.size() && !total->isZero(); ++p) {
       TextList factor = rateFactor(pieces[p]);
@@ -299,6 +203,36 @@ void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, Registe
     changes.push_back({removal, items_.insertStatement(values)});
   }
   writeRateChanges(changes);
+}
+
+// The base of one rate fee: the fees of the listed codes, or of the rows its
+// condition selects; none when the condition is not one the grammar reads.
+std::optional<Decimal> YsFy::rateBase(const std::string& code, const std::string& codes, const std::string& condition,
+                                      const std::vector<ClassFee>& fees) {
+  Decimal total;
+  if (trim(condition).empty()) {
+    for (const std::string& listed : split(codes, ',')) {
+      XmlNode item = items_.tree().findItem(listed);
+      std::string name = XMLTools::getAttr(item, "name");
+      int level = name.size() > 2 ? name[0] - '0' : 0;
+      if (!item || level < 1 || level > 9) continue;
+      std::string label = withoutTrailingBlanks(XMLTools::withoutLevel(name));
+      for (const ClassFee& group : fees) {
+        const std::optional<std::string>& value = group.row[static_cast<std::size_t>(level - 1)];
+        if (group.gcdm != code && value && withoutTrailingBlanks(*value) == label) total = total + group.amount;
+      }
+    }
+    return total;
+  }
+  std::string error;
+  std::optional<RateCondition> parsed = RateCondition::parse(condition, error);
+  if (!parsed) {
+    log_.output("费率费用的高级条件无法识别（" + code + "）：" + error, condition);
+    return std::nullopt;
+  }
+  for (const ClassFee& group : fees)
+    if (group.gcdm != code && parsed->matches(group.row)) total = total + group.amount;
+  return total;
 }
 
 }  // namespace qw

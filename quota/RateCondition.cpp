@@ -179,16 +179,16 @@ Truth evaluate(const Node& node, const RateCondition::Row& row) {
   return same == node.equal ? Truth::True : Truth::False;
 }
 
-std::string sqlOf(const Node& node, const RateCondition::ColumnSql& columnSql) {
+std::string sqlOf(const Node& node) {
   switch (node.kind) {
     case Node::Kind::And:
-      return "(" + sqlOf(*node.left, columnSql) + " and " + sqlOf(*node.right, columnSql) + ")";
+      return "(" + sqlOf(*node.left) + " and " + sqlOf(*node.right) + ")";
     case Node::Kind::Or:
-      return "(" + sqlOf(*node.left, columnSql) + " or " + sqlOf(*node.right, columnSql) + ")";
+      return "(" + sqlOf(*node.left) + " or " + sqlOf(*node.right) + ")";
     case Node::Kind::Compare:
       break;
   }
-  return columnSql(kFieldWords[node.column].column) + (node.equal ? "=" : "!=") + sqlQuote(node.value);
+  return std::string(kFieldWords[node.column].column) + (node.equal ? "=" : "!=") + sqlQuote(node.value);
 }
 
 }  // namespace
@@ -211,11 +211,7 @@ std::optional<RateCondition> RateCondition::parse(const std::string& text, std::
 
 bool RateCondition::matches(const Row& row) const { return evaluate(*root_, row) == Truth::True; }
 
-std::string RateCondition::toSql() const {
-  return sqlOf(*root_, [](const std::string& column) { return column; });
-}
-
-std::string RateCondition::toSql(const ColumnSql& columnSql) const { return sqlOf(*root_, columnSql); }
+std::string RateCondition::toSql() const { return sqlOf(*root_); }
 
 bool isRateCondition(const std::string& condition) {
   if (trim(condition).empty()) return true;

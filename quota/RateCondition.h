@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +32,6 @@ class RateCondition {
   bool matches(const Row& row) const;
   // The condition as SQL, every value through the quoting helper.
   std::string toSql() const;
-  // The same with each column written as columnSql gives it.
-  using ColumnSql = std::function<std::string(const std::string& column)>;
-  std::string toSql(const ColumnSql& columnSql) const;
 
   struct Node;
 
