@@ -323,7 +323,7 @@ FieldMap ItemBook::registerFields(const ItemKey& key) {
   return fields;
 }
 
-std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
+std::optional<RegisterCopy> ItemBook::registerCopy(const ItemKey& key) {
   FieldMap fields = registerFields(key);
   if (fields.empty()) return std::nullopt;
   // Only the rows that differ are written: a save must not rewrite every
@@ -335,7 +335,15 @@ std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
     sets += (sets.empty() ? "" : ",") + column + "=" + value;
     differs += (differs.empty() ? "" : " or ") + column + " is distinct from " + value;
   }
-  return "update " + std::string(kind_.table) + " set " + sets + key.budgetWhere() + " and (" + differs + ")";
+  return RegisterCopy{std::move(fields), "(" + differs + ")", "update " + std::string(kind_.table) + " set " + sets};
+}
+
+std::string RegisterCopy::update(const std::string& where) const { return assignment + where + " and " + differs; }
+
+std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
+  std::optional<RegisterCopy> copy = registerCopy(key);
+  if (!copy) return std::nullopt;
+  return copy->update(key.budgetWhere());
 }
 
 std::string ItemBook::insertStatement(const FieldMap& values) {

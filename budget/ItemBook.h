@@ -50,6 +50,18 @@ struct ValuesRow {
   Decimal amount;
 };
 
+// The register's units and categories of a budget, and how its items are
+// brought in line with them.
+struct RegisterCopy {
+  FieldMap fields;         // JFDW1 … LB4
+  std::string differs;     // "(…)": a row's condition of holding other values
+  std::string assignment;  // "update <table> set jfdw1=…,…"
+
+  // The statement that copies the fields into the rows of where (" where …")
+  // that differ.
+  std::string update(const std::string& where) const;
+};
+
 // The item logic that fee items and workload items share, run on the table,
 // tree and decimals of one ItemKind. One object serves one bean call.
 class ItemBook {
@@ -124,6 +136,9 @@ class ItemBook {
   // The statement that copies the register's units and categories into every
   // item of the budget; none when the budget has no register row.
   std::optional<std::string> registerUpdate(const ItemKey& key);
+  // The same with the register's fields and the condition of a row that
+  // differs; none when the budget has no register row.
+  std::optional<RegisterCopy> registerCopy(const ItemKey& key);
   // The register's units and categories (JFDW1 … LB4) as form fields.
   FieldMap registerFields(const ItemKey& key);
   // The insert statement of one item row.

@@ -58,6 +58,10 @@ PricedItem YsFy::priceItem(const FieldMap& form, const ItemKey& line, const std:
 }
 
 bool YsFy::buildFeeRowStatements(FieldMap& form, TextList& statements) {
+  return buildRowStatements(form, statements, RegisterCopying::ByTheBatch);
+}
+
+bool YsFy::buildRowStatements(FieldMap& form, TextList& statements, RegisterCopying copying) {
   form["GZLCS"] = withoutLeadingComma(valueOf(form, "GZLCS"));
   form["GCCS"] = withoutLeadingComma(valueOf(form, "GCCS"));
   if (valueOf(form, "GYLB").empty()) form["GYLB"] = " ";
@@ -67,8 +71,16 @@ bool YsFy::buildFeeRowStatements(FieldMap& form, TextList& statements) {
   statements.insert(statements.end(), ledger.begin(), ledger.end());
   form["TREE_TYPE"] = items_.treeType(key.gcdm);
   statements.push_back(items_.insertStatement(form));
-  if (std::optional<std::string> update = items_.registerUpdate(key)) statements.push_back(*update);
-  return splitCompositePrice(form, statements);
+  std::optional<RegisterCopy> copy = items_.registerCopy(key);
+  if (copy && copying == RegisterCopying::ByTheBatch) statements.push_back(copy->update(key.budgetWhere()));
+  if (!splitCompositePrice(form, statements)) return false;
+  // The rows of this store are brought in line at once, so that the reading
+  // after it finds nothing to copy unless older rows differ.
+  if (copy && copying == RegisterCopying::AfterTheStore) {
+    statements.push_back(copy->update(key.where()));
+    statements.push_back(copy->update(key.budgetWhere() + " and gcdm=" + sqlQuote(key.gcdm + key.yscs)));
+  }
+  return true;
 }
 
 bool YsFy::splitCompositePrice(const FieldMap& form, TextList& statements) {
@@ -159,19 +171,23 @@ TextList YsFy::removalStatements(const ItemKey& key) {
 bool YsFy::insert(FieldMap form, TextList statements) {
   ItemKey key = ItemKey::fromForm(form);
   if (!isWholeRevision(key.yscs) || !amountsAreNumbers(form)) return false;
-  if (!buildFeeRowStatements(form, statements)) return false;
-  bool stored = budget_.executeBatch(statements);
-  recomputeRateFees(key.ysnf, key.yslb, key.ysmc, key.gcdm);
-  return stored;
+  if (!buildRowStatements(form, statements, RegisterCopying::AfterTheStore)) return false;
+  return storeAndRecompute(key, statements);
 }
 
 bool YsFy::update(FieldMap form) {
   ItemKey key = ItemKey::fromForm(form);
   if (!isWholeRevision(key.yscs) || !amountsAreNumbers(form)) return false;
   TextList statements = removalStatements(key);
-  if (!buildFeeRowStatements(form, statements)) return false;
+  if (!buildRowStatements(form, statements, RegisterCopying::AfterTheStore)) return false;
+  return storeAndRecompute(key, statements);
+}
+
+// A store that failed changed nothing, so the register is copied only
+// after one that succeeded.
+bool YsFy::storeAndRecompute(const ItemKey& key, const TextList& statements) {
   bool stored = budget_.executeBatch(statements);
-  recomputeRateFees(key.ysnf, key.yslb, key.ysmc, key.gcdm);
+  recomputeClass(key, classOf(key), stored ? RegisterCopying::AfterTheStore : RegisterCopying::ByTheBatch);
   return stored;
 }
 

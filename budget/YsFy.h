@@ -111,6 +111,15 @@ class YsFy {
   ItemHeading heading(const ItemKey& key);
 
  private:
+  // Where a store brings the rows of the budget in line with its register:
+  // by an update in the store's own batch, or in the writing of the rate
+  // fees that follows it (the stored row then carries the register's fields).
+  enum class RegisterCopying { ByTheBatch, AfterTheStore };
+  bool buildRowStatements(FieldMap& form, TextList& statements, RegisterCopying copying);
+  void recomputeClass(const ItemKey& budget, const std::string& gc1, RegisterCopying copying);
+  std::vector<TextList> classRateChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
+                                         const FieldMap& registerFields, const RegisterCopy* copy);
+  bool storeAndRecompute(const ItemKey& key, const TextList& statements);
   bool store(FieldMap& form, TextList statements, bool checkKeyFree);
   bool storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                   const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message);

@@ -24,22 +24,6 @@ std::string withoutTrailingBlanks(const std::string& text) {
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-std::vector<ClassFee> readClassFees(SQLTools& budget, const std::string& base) {
-  std::string columns = groupColumns();
-  ResultTable rows = budget.query("select gcdm," + columns + ",sum(ys_fy)" + base + " group by gcdm," + columns);
-  std::vector<ClassFee> fees;
-  std::size_t width = RateCondition::columns().size();
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < width + 2) continue;
-    ClassFee group{rows[r][0], {}, toNumber(rows[r][width + 1])};
-    // Item rows never store an empty text: an empty value is a NULL.
-    for (std::size_t c = 1; c <= width; ++c)
-      group.row.push_back(rows[r][c].empty() ? std::nullopt : std::optional<std::string>(rows[r][c]));
-    fees.push_back(std::move(group));
-  }
-  return fees;
-}
-
 // A rate piece "^name|^jsff|^attribute|^value": its parts without their marks.
 TextList rateFactor(const std::string& piece) {
   TextList parts = split(piece, '|');
@@ -59,6 +43,76 @@ struct StoredRate {
   TextList levels;
 };
 
+// Where a rate fee's row stands: the supply its class path names and the
+// labels of its levels.
+struct RatePlace {
+  std::string supply;
+  TextList levels;
+};
+
+RatePlace placeOf(const std::string& gcAll) {
+  RatePlace place{" ", TextList(9, " ")};
+  if (gcAll.size() > 1 && gcAll.find(kContractorSupplied, 1) != std::string::npos)
+    place.supply = kContractorSupplied;
+  else if (gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos)
+    place.supply = kClientSupplied;
+  std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
+  for (const std::string& piece : split(names, '|')) {
+    int level = piece.size() > 2 ? piece[0] - '0' : 0;
+    if (level >= 1 && level <= 9) place.levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
+  }
+  return place;
+}
+
+// The rows of a class as one reading gives them: the fees summed per code
+// and per value of the selecting columns, the stored rate fee rows, and
+// whether a row of the budget differs from its register.
+struct ClassReading {
+  std::vector<ClassFee> fees;
+  std::map<std::string, StoredRate> stored;
+  bool registerDiffers = false;
+};
+
+// One pass over the rows of the class, summed here rather than by a GROUP BY:
+// the sums are exact and a rate fee's match ignores trailing blanks as the
+// database does, so finer groups give the same totals without the sort. With
+// the condition of a row that differs from the register, the pass covers the
+// whole budget, so that one reading serves the copy of the register too.
+ClassReading readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1, const std::string& differs) {
+  constexpr const char* kStoredRate = "tree_type='rate' and yscs=1";
+  std::string inClass = "gc1=" + sqlQuote(gc1);
+  std::string sql = "select gcdm," + groupColumns() + ",ys_fy,case when " + kStoredRate + " then 1 else 0 end," +
+                    "case when " + kStoredRate + " then jsgs end,";
+  if (differs.empty())
+    sql += "1,0 from b_ys_fyb" + key.budgetWhere() + " and " + inClass;
+  else
+    sql += "case when " + inClass + " then 1 else 0 end,case when " + differs + " then 1 else 0 end from b_ys_fyb" +
+           key.budgetWhere();
+  ResultTable rows = budget.query(sql);
+  const std::size_t width = RateCondition::columns().size();
+  const std::size_t amount = width + 1, isStoredRate = width + 2, jsgs = width + 3, isInClass = width + 4,
+                    isDiffering = width + 5;
+  const std::size_t gylb = 1 + static_cast<std::size_t>(indexOf(RateCondition::columns(), "gylb"));
+  std::map<std::pair<std::string, RateCondition::Row>, Decimal> sums;
+  ClassReading reading;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const TextList& row = rows[r];
+    if (row.size() <= isDiffering) continue;
+    if (row[isDiffering] == "1") reading.registerDiffers = true;
+    if (row[isInClass] != "1") continue;
+    RateCondition::Row values;
+    // Item rows never store an empty text: an empty value is a NULL.
+    for (std::size_t c = 1; c <= width; ++c)
+      values.push_back(row[c].empty() ? std::nullopt : std::optional<std::string>(row[c]));
+    Decimal& sum = sums[{withoutTrailingBlanks(row[0]), std::move(values)}];
+    sum = sum + toNumber(row[amount]);
+    if (row[isStoredRate] == "1")
+      reading.stored[row[0]] = {toNumber(row[amount]), row[jsgs], row[gylb], TextList(row.begin() + 1, row.begin() + 10)};
+  }
+  for (auto& [group, total] : sums) reading.fees.push_back({group.first, group.second, total});
+  return reading;
+}
+
 }  // namespace
 
 void YsFy::recomputeRateFees(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
@@ -66,36 +120,48 @@ void YsFy::recomputeRateFees(const std::string& ysnf, const std::string& yslb, c
   recomputeClass(ysnf, yslb, ysmc, classOf({ysnf, yslb, ysmc, gcdm, ""}));
 }
 
+void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                          const std::string& gc1) {
+  recomputeClass({ysnf, yslb, ysmc, "", ""}, gc1, RegisterCopying::ByTheBatch);
+}
+
 // Every rate fee of the class is computed from the stored fees in menu_type
 // order, each seeing the new values of the rate fees before it, and never its
 // own previous row. The sums are taken from one reading of the class; only the
-// rate fees whose row changes are written, together.
-void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
-                          const std::string& gc1) {
-  ItemKey budget{ysnf, yslb, ysmc, "", ""};
-  writeRateChanges(rateFeeChanges(budget, budget, gc1, items_.registerFields(budget)));
+// rate fees whose row changes are written, together. After a store, the rows
+// of the budget that differ from its register are brought in line with it in
+// the same writing.
+void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, RegisterCopying copying) {
+  std::optional<RegisterCopy> copy =
+      copying == RegisterCopying::AfterTheStore ? items_.registerCopy(budget) : std::nullopt;
+  FieldMap registerFields = copy ? copy->fields : items_.registerFields(budget);
+  writeRateChanges(classRateChanges(budget, budget, gc1, registerFields, copy ? &*copy : nullptr));
+}
+
+std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
+                                           const FieldMap& registerFields) {
+  return classRateChanges(source, target, gc1, registerFields, nullptr);
 }
 
 // The rate fees are read from source and written for target: the same
-// budget, or a budget about to receive a copy of source's class.
-std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
-                                           const FieldMap& registerFields) {
-  if (trim(gc1).empty()) return {};
-  ResultTable rates = quota_.query("select gcdm,sum_fields,bz,gc_all,menu_type from b_xml where tree_type='rate' and "
-                                   "gc_all starting with " + sqlQuote("1." + gc1 + "|") + " order by menu_type");
-  if (rates.size() < 2) return {};
-  std::string base = " from b_ys_fyb" + source.budgetWhere() + " and gc1=" + sqlQuote(gc1);
-  std::string targetBase = " from b_ys_fyb" + target.budgetWhere() + " and gc1=" + sqlQuote(gc1);
-  std::vector<ClassFee> fees = readClassFees(budget_, base);
-  std::map<std::string, StoredRate> stored;
-  ResultTable storedRows = budget_.query("select gcdm,ys_fy,jsgs,gylb,gc1,gc2,gc3,gc4,gc5,gc6,gc7,gc8,gc9" + base +
-                                         " and tree_type='rate' and yscs=1");
-  for (std::size_t r = 1; r < storedRows.size(); ++r) {
-    const TextList& row = storedRows[r];
-    if (row.size() < 13) continue;
-    stored[row[0]] = {toNumber(row[1]), row[2], row[3], TextList(row.begin() + 4, row.end())};
+// budget, or a budget about to receive a copy of source's class. With copy,
+// the rows of source that differ from its register are brought in line too.
+std::vector<TextList> YsFy::classRateChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
+                                             const FieldMap& registerFields, const RegisterCopy* copy) {
+  ResultTable rates;
+  if (!trim(gc1).empty())
+    rates = quota_.query("select gcdm,sum_fields,bz,gc_all,menu_type from b_xml where tree_type='rate' and "
+                         "gc_all starting with " + sqlQuote("1." + gc1 + "|") + " order by menu_type");
+  if (rates.size() < 2) {
+    if (copy) return {{copy->update(source.budgetWhere())}};
+    return {};
   }
+  std::string targetBase = " from b_ys_fyb" + target.budgetWhere() + " and gc1=" + sqlQuote(gc1);
+  ClassReading reading = readClass(budget_, source, gc1, copy ? copy->differs : "");
+  std::vector<ClassFee>& fees = reading.fees;
+  const std::map<std::string, StoredRate>& stored = reading.stored;
   std::vector<TextList> changes;
+  if (copy && reading.registerDiffers) changes.push_back({copy->update(source.budgetWhere())});
 
   for (std::size_t r = 1; r < rates.size(); ++r) {
     const TextList& rate = rates[r];
@@ -125,16 +191,7 @@ std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey&
       continue;
     }
     Decimal amount = total->rounded(2);
-    std::string gcAll = rate[3];
-    std::string supply = gcAll.size() > 1 && gcAll.find(kContractorSupplied, 1) != std::string::npos ? kContractorSupplied
-                         : gcAll.size() > 1 && gcAll.find(kClientSupplied, 1) != std::string::npos ? kClientSupplied
-                                                                                                     : " ";
-    TextList levels(9, " ");
-    std::string names = gcAll.ends_with("|") ? gcAll.substr(0, gcAll.size() - 1) : gcAll;
-    for (const std::string& piece : split(names, '|')) {
-      int level = piece.size() > 2 ? piece[0] - '0' : 0;
-      if (level >= 1 && level <= 9) levels[static_cast<std::size_t>(level - 1)] = XMLTools::withoutLevel(piece);
-    }
+    auto [supply, levels] = placeOf(rate[3]);
     RateCondition::Row row(RateCondition::columns().size());
     for (std::size_t i = 0; i < 9; ++i) row[i] = levels[i];
     row[10] = supply;

@@ -97,6 +97,43 @@ TEST_F(RateFeesTest, ARateWhoseClassPathNamesTheClientSupplyIsClientSupplied) {
   EXPECT_EQ(value("select gylb||ys_fy from b_ys_fyb where gcdm='" + world().otherFee + "'"), "甲供40.000000");
 }
 
+// A rate fee equals the database's sum of the rows it selects, over values
+// that differ only by trailing blanks, NULLs and empty texts (which count as
+// NULLs); a row under two listed codes counts twice.
+TEST_F(RateFeesTest, RateFeesEqualTheDatabaseSumOfTheirSelection) {
+  store({world().itemRow(world().tiling, 1, "100.10", "甲供", "木材"), world().itemRow(world().tiling, 2, "20.02", "甲供 ", "木材 "),
+         world().itemRow(world().levelling, 1, "3.30", "乙供"), world().itemRow(world().inlay, 1, "0.45", " ", "石材"),
+         world().itemRow(world().wall, 1, "7000.07", "乙供 ", "木材"), world().itemRow(world().wall, 2, "12.34"),
+         world().itemRow(world().wall, 3, "600.06", "", ""),
+         "update b_ys_fyb set gc3=gc3||'  ' where gcdm='" + world().tiling + "' and yscs=2",
+         "update b_ys_fyb set gylb=null where gcdm='" + world().wall + "' and yscs=2",
+         "update b_ys_fyb set lb5='' where gcdm='" + world().wall + "' and yscs=3"});
+  struct Case {
+    std::string codes;
+    const char* condition;
+    const char* counted;  // the amount each row adds, in SQL
+  } cases[] = {
+      {"", "供应类别等于[甲供]", "case when gylb='甲供' then ys_fy end"},
+      {"", "供应类别不等于[甲供]", "case when char_length(gylb)>0 and gylb<>'甲供' then ys_fy end"},
+      {"", "材料类别不等于[石材]", "case when char_length(lb5)>0 and lb5<>'石材' then ys_fy end"},
+      {"", "材料类别等于[木材]或者工程三级等于[找平]", "case when lb5='木材' or gc3='找平' then ys_fy end"},
+      {"", "(工程二级等于[地面]并且材料类别不等于[石材])或者供应类别等于[乙供]",
+       "case when (gc2='地面' and char_length(lb5)>0 and lb5<>'石材') or gylb='乙供' then ys_fy end"},
+      {"", "工程三级等于[铺贴]", "case when gc3='铺贴' then ys_fy end"},
+      {world().floorGroup, "", "case when gc2='地面' then ys_fy end"},
+      {world().floorGroup + "," + world().tiling, "",
+       "case when gc2='地面' then ys_fy else 0 end + case when gc3='铺贴' then ys_fy else 0 end"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world().saveRate(world().levy, c.codes, c.condition, {}, "1"));
+    recompute();
+    std::string expected = value("select sum(" + std::string(c.counted) +
+                                 ") from b_ys_fyb where gc1='装饰工程' and tree_type<>'rate'");
+    EXPECT_EQ(toNumber(rate(world().levy)).text(), toNumber(expected).text()) << c.counted;
+    EXPECT_FALSE(toNumber(expected).isZero()) << c.counted;
+  }
+}
+
 TEST_F(RateFeesTest, RatesWithoutCodesOrConditionWriteNothing) {
   ASSERT_TRUE(world().saveRate(world().management, "", "", {factor("管理", "乘法", "rate", "0.1")}, "1"));
   ASSERT_TRUE(bean().insert(itemForm(world().tiling, "1", "40"), {}));

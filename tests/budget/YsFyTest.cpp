@@ -102,6 +102,28 @@ TEST_F(YsFyTest, StoredTextsLoseTheirLeadingCommaAndAnEmptySupplyIsABlank) {
   EXPECT_EQ(value("select jfdw1||yfdw3||lb4 from b_ys_fyb where gcdm='" + world().wall + "'"), "甲一乙三类四");
 }
 
+// A store copies the register's units and categories into every row of the
+// budget that lacks them, in its class and in others, whether or not the
+// class has rate fees to recompute; a refused store copies nothing.
+TEST_F(YsFyTest, AStoreBringsEveryRowOfTheBudgetInLineWithTheRegister) {
+  const std::string stale = " and jfdw1 is null";
+  for (bool withRates : {false, true}) {
+    ASSERT_TRUE(budget().executeBatch({"delete from b_ys_fyb", world().itemRow(world().tiling, 1, "10"),
+                                       "insert into b_ys_fyb (ysnf,yslb,ysmc,gcdm,yscs,gc1,ys_fy) values "
+                                       "('2026','预算','样板预算','其他类项',1,'安装工程',5)"}));
+    if (withRates)
+      ASSERT_TRUE(world().saveRate(world().management, world().floorGroup, "", {}, "1"));
+    EXPECT_FALSE(bean().insert(itemForm(world().tiling, "1", "99"), {})) << withRates;
+    EXPECT_EQ(count(stale), 2) << withRates;
+    ASSERT_TRUE(bean().insert(itemForm(world().wall, "1", "20"), {})) << withRates;
+    EXPECT_EQ(count(stale), 0) << withRates;
+    EXPECT_EQ(value("select jfdw1||yfdw3||lb4 from b_ys_fyb where gcdm='其他类项'"), "甲一乙三类四") << withRates;
+    ASSERT_TRUE(budget().execute("update b_ys_fyb set lb4=null where gcdm='" + world().tiling + "'"));
+    ASSERT_TRUE(bean().update(itemForm(world().wall, "1", "30"))) << withRates;
+    EXPECT_EQ(value("select lb4 from b_ys_fyb where gcdm='" + world().tiling + "'"), "类四") << withRates;
+  }
+}
+
 TEST_F(YsFyTest, RevisionsCountOnAndOneKeyHoldsOneRow) {
   auto offered = [&] { return bean().getInsMenu3(world().wall, BudgetWorld::kBudget, BudgetWorld::kCategory, BudgetWorld::kYear); };
   EXPECT_NE(offered().find("<input type=text value='1' name=YSCS size=10>"), std::string::npos);
