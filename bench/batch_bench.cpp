@@ -9,22 +9,21 @@
 //     recomputed once) against 100 × one countQuota on the quota table;
 //   - getAutoList of the class of 2,000 items against one SELECT of the booked
 //     amounts of its codes.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "batch/AutoCount.h"
 #include "tests/support/BudgetFixture.h"
 
 namespace {
 
 using namespace qw;
-using Clock = std::chrono::steady_clock;
+using qw::bench::report;
+using qw::bench::timed;
 
 constexpr int kClasses = 10;
 constexpr int kGrades = 10;
@@ -62,30 +61,6 @@ Definition quotaDefinition() {
   d.rule.countResult = {"", "单价"};
   d.rule.formulaType = "2";
   return d;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-std::vector<double> timed(int runs, const std::function<void(int)>& work) {
-  std::vector<double> millis;
-  for (int i = 0; i < kWarmup + runs; ++i) {
-    auto start = Clock::now();
-    work(i);
-    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (i >= kWarmup) millis.push_back(elapsed);
-  }
-  return millis;
-}
-
-void report(const char* what, const std::vector<double>& measured, const char* baseline,
-            const std::vector<double>& base, double goal) {
-  double p50 = percentile(measured, 0.5), b50 = percentile(base, 0.5);
-  std::printf("%-36s p50 %9.3f ms  p99 %9.3f ms\n", what, p50, percentile(measured, 0.99));
-  std::printf("%-36s p50 %9.3f ms  p99 %9.3f ms\n", baseline, b50, percentile(base, 0.99));
-  std::printf("  ratio p50 %.2fx (goal <= %.1fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
 }
 
 // The posted grid: 100 rows of the quota table with a room count each.
@@ -150,7 +125,7 @@ int main() {
 
   std::mt19937 random(13);
   XmlWorkFlow engine(quota, ysdb);
-  std::vector<double> countTimes = timed(kRuns, [&](int) {
+  std::vector<double> countTimes = timed(kWarmup, kRuns, [&](int) {
     for (int k = 0; k < kBatchRows; ++k) {
       FieldMap params{{"HD1", "类别"}, {"IN1", className(static_cast<int>(random() % kClasses))},
                       {"HD2", "等级"}, {"IN2", gradeName(static_cast<int>(random() % kGrades))},
@@ -162,7 +137,7 @@ int main() {
 
   int failures = 0;
   std::string message;
-  std::vector<double> batchTimes = timed(kRuns, [&](int) {
+  std::vector<double> batchTimes = timed(kWarmup, kRuns, [&](int) {
     FieldMap form = batchForm(random);
     if (!AutoCount(quota, ysdb).insertPL("ys", benchItem, "预算", "样板预算", "2026", form, message)) ++failures;
   });
@@ -171,9 +146,9 @@ int main() {
   session["GC1"] = "安装工程";
   std::size_t listBytes = 0;
   std::vector<double> listTimes =
-      timed(kRuns * 2, [&](int) { listBytes = AutoCount(quota, ysdb).getAutoList(session).size(); });
+      timed(kWarmup, kRuns * 2, [&](int) { listBytes = AutoCount(quota, ysdb).getAutoList(session).size(); });
   std::size_t handRows = 0;
-  std::vector<double> handTimes = timed(kRuns * 2, [&](int) {
+  std::vector<double> handTimes = timed(kWarmup, kRuns * 2, [&](int) {
     handRows = ysdb.query("select gcdm,sum(ys_fy) from B_YS_FYB where ysmc='样板预算' and ysnf='2026' and "
                           "yslb='预算' and gc1='安装工程' group by gcdm")
                    .size() - 1;

@@ -15,20 +15,22 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "bench/Timing.h"
 #include "budget/YsFy.h"
 #include "tests/support/BudgetFixture.h"
 
 namespace {
 
 using namespace qw;
-using Clock = std::chrono::steady_clock;
+using qw::bench::Clock;
+using qw::bench::report;
+using qw::bench::timed;
 
 constexpr int kClasses = 100;
 constexpr int kGrades = 10;
@@ -64,31 +66,6 @@ Definition quotaDefinition() {
   d.rule.countResult = {"", "单价"};
   d.rule.formulaType = "2";
   return d;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-std::vector<double> timed(int runs, const std::function<void(int)>& work) {
-  std::vector<double> millis;
-  for (int i = 0; i < kWarmup + runs; ++i) {
-    auto start = Clock::now();
-    work(i);
-    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (i >= kWarmup) millis.push_back(elapsed);
-  }
-  return millis;
-}
-
-void report(const char* what, const std::vector<double>& measured, const char* baseline,
-            const std::vector<double>& base, double goal) {
-  double p50 = percentile(measured, 0.5), b50 = percentile(base, 0.5);
-  std::printf("%-34s p50 %8.3f ms  p99 %8.3f ms\n", what, p50, percentile(measured, 0.99));
-  std::printf("%-34s p50 %8.3f ms  p99 %8.3f ms\n", baseline, b50, percentile(base, 0.99));
-  std::printf("  ratio p50 %.2fx (goal <= %.0fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
-  std::fflush(stdout);
 }
 
 struct Budget {
@@ -212,7 +189,7 @@ int main(int argc, char** argv) {
   };
 
   XmlWorkFlow engine(quota, ysdb);
-  std::vector<double> countTimes = timed(kRuns, [&](int i) {
+  std::vector<double> countTimes = timed(kWarmup, kRuns, [&](int i) {
     engine.countQuota(params(i), code, budget.benchItem, "装饰工程", "样板预算", "预算", "2026");
   });
 
@@ -224,7 +201,7 @@ int main(int argc, char** argv) {
                 {"GCCS", priced.engineeringParams}, {"JSGS", priced.formulaDescription}, {"FY", priced.fy()},
                 {"BZ", priced.description}};
   int failures = 0;
-  std::vector<double> storeTimes = timed(kRuns, [&](int i) {
+  std::vector<double> storeTimes = timed(kWarmup, kRuns, [&](int i) {
     form["YSCS"] = std::to_string(10000 + i);
     if (!YsFy(quota, ysdb).insert(form, {})) ++failures;
   });
@@ -235,9 +212,9 @@ int main(int argc, char** argv) {
   FieldMap session = test::BudgetWorld::session();
   session["GC1"] = "安装工程";
   std::size_t listBytes = 0;
-  std::vector<double> listTimes = timed(kRuns / 4, [&](int) { listBytes = YsFy(quota, ysdb).getLeafList(session).size(); });
+  std::vector<double> listTimes = timed(kWarmup, kRuns / 4, [&](int) { listBytes = YsFy(quota, ysdb).getLeafList(session).size(); });
   std::size_t handRows = 0;
-  std::vector<double> handListTimes = timed(kRuns / 4, [&](int) {
+  std::vector<double> handListTimes = timed(kWarmup, kRuns / 4, [&](int) {
     handRows = ysdb.query("select yslb,yscs,ys_fy,ysnf,ysmc,gcdm from B_YS_FYB where ysmc='样板预算' and "
                           "gc1='安装工程' and yslb='预算' and ysnf='2026' and tree_type!='sfee'")
                    .size() - 1;
@@ -247,8 +224,8 @@ int main(int argc, char** argv) {
 
   FieldMap sumForm{{"LIST", "样板预算"}, {"GC1", "装饰工程"}, {"HZTJ", "GC2"}, {"HZTJ2", "GC3"}};
   std::string sumSql;
-  std::vector<double> sumTimes = timed(kRuns / 4, [&](int) { YsFy(quota, ysdb).sum(sumForm, sumSql); });
-  std::vector<double> handSumTimes = timed(kRuns / 4, [&](int) {
+  std::vector<double> sumTimes = timed(kWarmup, kRuns / 4, [&](int) { YsFy(quota, ysdb).sum(sumForm, sumSql); });
+  std::vector<double> handSumTimes = timed(kWarmup, kRuns / 4, [&](int) {
     ysdb.query("select gc2,gc3,sum(fy),sum(tz_fy),sum(ys_fy),sum(ys_fy2) from B_YS_FYB where gc1='装饰工程' and "
                "ysmc='样板预算' group by gc2,gc3 order by gc2,gc3");
   });

@@ -12,53 +12,28 @@
 //     value changes, against 500 × one countQuota of the same item.
 // Prints p50 and p99 of each and the ratio of the p50s.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "bench/Timing.h"
 #include "budget/YsCopy.h"
 #include "tests/support/BudgetFixture.h"
 
 namespace {
 
 using namespace qw;
-using Clock = std::chrono::steady_clock;
+using qw::bench::report;
+using qw::bench::timed;
 
 constexpr int kClassItems = 2000;
 constexpr int kRepriced = 500;
 int kRuns = 8;  // copy_bench RUNS changes it
 constexpr int kWarmup = 1;
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-std::vector<double> timed(const std::function<void(int)>& work) {
-  std::vector<double> millis;
-  for (int i = 0; i < kWarmup + kRuns; ++i) {
-    auto start = Clock::now();
-    work(i);
-    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (i >= kWarmup) millis.push_back(elapsed);
-  }
-  return millis;
-}
-
-void report(const char* what, const std::vector<double>& measured, const char* baseline,
-            const std::vector<double>& base, double goal) {
-  double p50 = percentile(measured, 0.5), b50 = percentile(base, 0.5);
-  std::printf("%-40s p50 %9.2f ms  p99 %9.2f ms\n", what, p50, percentile(measured, 0.99));
-  std::printf("%-40s p50 %9.2f ms  p99 %9.2f ms\n", baseline, b50, percentile(base, 0.99));
-  std::printf("  ratio p50 %.2fx (goal <= %.1fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
-  std::fflush(stdout);
-}
 
 // One priced tiling run as the quick entry stores it, with its ledger row
 // and parameter history rows.
@@ -157,11 +132,11 @@ int main(int argc, char** argv) {
               budget.getValue("select count(*) from b_ys_fyb").c_str(), budget.getValue("select count(*) from b_gzl").c_str(),
               budget.getValue("select count(*) from b_ys_pb").c_str(), kRuns);
 
-  std::vector<double> copies = timed([&](int i) {
+  std::vector<double> copies = timed(kWarmup, kRuns, [&](int i) {
     if (YsCopy(quota, budget).DataCopy(copyForm("拷贝" + std::to_string(i))) != CopyStatus::Copied)
       std::fprintf(stderr, "copy %d failed\n", i);
   });
-  std::vector<double> handCopies = timed([&](int i) {
+  std::vector<double> handCopies = timed(kWarmup, kRuns, [&](int i) {
     if (!budget.executeBatch(handCopy(budget, "手写" + std::to_string(i)))) std::fprintf(stderr, "hand copy failed\n");
   });
   std::printf("rows of one copy: %s (program), %s (hand-written)\n",
@@ -170,7 +145,7 @@ int main(int argc, char** argv) {
   report("DataCopy of a 2,000-item class", copies, "hand-written INSERT ... SELECT", handCopies, 2.0);
 
   FieldMap session{{"YSNF", "2026"}, {"LIST", "样板预算"}, {"YSLB", "预算"}, {"GC1", "装饰工程"}, {"gcdms", world.tiling}};
-  std::vector<double> reprices = timed([&](int i) {
+  std::vector<double> reprices = timed(kWarmup, kRuns, [&](int i) {
     // The 500 runs of 面积 10 go to 20 and back, one way each run.
     std::string from = i % 2 == 0 ? "10" : "20";
     std::string to = i % 2 == 0 ? "20" : "10";
@@ -180,7 +155,7 @@ int main(int argc, char** argv) {
   });
   XmlWorkFlow engine(quota, budget);
   std::string code = test::definitionCode("DJ", world.tiling);
-  std::vector<double> counts = timed([&](int) {
+  std::vector<double> counts = timed(kWarmup, kRuns, [&](int) {
     for (int n = 0; n < kRepriced; ++n)
       engine.countQuota({{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"IN2", "10"}}, code, world.tiling, "装饰工程",
                         "样板预算", "预算", "2026");

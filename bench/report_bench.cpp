@@ -8,14 +8,12 @@
 //   - rpA (sums, rows, 1.htm and 1.xlsx written) against one GROUP BY
 //     producing the same sums;
 //   - rp2 (sums, 2.htm and 2.xlsx written) against one statement of its sums.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "reports/ReportRender.h"
 #include "reports/ReportYS.h"
 #include "tests/support/BudgetFixture.h"
@@ -24,34 +22,11 @@ using namespace qw;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qw::bench::report;
+using qw::bench::timed;
 constexpr int kWarmup = 2;
 constexpr int kRuns = 15;
 constexpr int kItems = 5000;
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-std::vector<double> timed(const std::function<void()>& work) {
-  std::vector<double> millis;
-  for (int i = 0; i < kWarmup + kRuns; ++i) {
-    auto start = Clock::now();
-    work();
-    double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (i >= kWarmup) millis.push_back(elapsed);
-  }
-  return millis;
-}
-
-void report(const char* what, const std::vector<double>& measured, const char* baseline,
-            const std::vector<double>& base, double goal) {
-  double p50 = percentile(measured, 0.5), b50 = percentile(base, 0.5);
-  std::printf("%-40s p50 %8.3f ms  p99 %8.3f ms\n", what, p50, percentile(measured, 0.99));
-  std::printf("%-40s p50 %8.3f ms  p99 %8.3f ms\n", baseline, b50, percentile(base, 0.99));
-  std::printf("  ratio p50 %.2fx (goal <= %.0fx: %s)\n", p50 / b50, goal, p50 / b50 <= goal ? "met" : "missed");
-}
 
 // 6 x 7 x 6 items below the top, and the fourth-level items as leaves.
 std::vector<std::string> buildTree(test::BudgetWorld& world) {
@@ -109,12 +84,12 @@ int main() {
   std::string where = " where ysnf='2026' and ysmc='样板预算' and gc1='报表工程' and yslb='预算'";
 
   std::size_t rows = 0;
-  auto rpA = timed([&] {
+  auto rpA = timed(kWarmup, kRuns, [&](int) {
     ReportOutcome outcome = ReportYS(budget).rpA(form, dir);
     if (outcome.status != ReportStatus::Done) std::fprintf(stderr, "rpA failed\n");
   });
   rows = ReportYS(budget).summary(ReportRequest::fromForm(form)).rows.size();
-  auto groupBy = timed([&] {
+  auto groupBy = timed(kWarmup, kRuns, [&](int) {
     budget.query("select gc2,gc3,gc4,sum(ys_fy),min(gzlcs) from b_ys_fyb" + where + " group by gc2,gc3,gc4");
   });
 
@@ -122,11 +97,11 @@ int main() {
   for (const CategoryLine& line : categoryLines())
     if (line.kind == CategoryKind::Sum)
       sums += std::string(sums.empty() ? "" : ",") + "sum(case when " + line.condition + " then ys_fy end)";
-  auto rp2 = timed([&] {
+  auto rp2 = timed(kWarmup, kRuns, [&](int) {
     ReportOutcome outcome = ReportYS(budget).rp2(form, dir);
     if (outcome.status != ReportStatus::Done) std::fprintf(stderr, "rp2 failed\n");
   });
-  auto handSums = timed([&] {
+  auto handSums = timed(kWarmup, kRuns, [&](int) {
     budget.query("select " + sums + " from b_ys_fyb" + where);
     budget.getValue("select first 1 yfdw3 from b_ys_fyb" + where);
   });
