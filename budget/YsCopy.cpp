@@ -89,23 +89,31 @@ FieldMap registerRow(SQLTools& budget, const std::string& ysnf, const std::strin
   return row;
 }
 
-// The statements that remove runs of an item, in lists the engine accepts
-// (at most 1,000 values each): the item rows, for fee items also their
-// composite price components (code + run), and their ledger rows.
+// The statements that remove runs of an item: the item rows, for fee items
+// also their composite price components (code + run), and their ledger rows.
+// The runs are named in one text ",4,8,12," that each row of the item is
+// looked up in: a list of hundreds of values (yscs in (4,8,…)) costs the
+// engine far more to prepare than the reading of the item's rows.
 TextList removalsOf(const ItemKey& item, const std::string& table, const TextList& revisions, bool components) {
   constexpr std::size_t kListSize = 1000;
   std::string budget = item.budgetWhere();
   std::string code = " and gcdm=" + sqlQuote(item.gcdm);
+  // A component's code is the item's code followed by its run, without a
+  // comma, and compared as the engine compares texts (trailing blanks aside).
+  std::string suffix = "trim(trailing from substring(gcdm from char_length(" + sqlQuote(item.gcdm) + ")+1))";
   TextList statements;
   for (std::size_t start = 0; start < revisions.size(); start += kListSize) {
-    std::string runs, parts;
-    for (std::size_t i = start; i < std::min(revisions.size(), start + kListSize); ++i) {
-      runs += (runs.empty() ? "" : ",") + sqlNumber(revisions[i]);
-      parts += (parts.empty() ? "" : ",") + sqlQuote(item.gcdm + revisions[i]);
-    }
-    statements.push_back("delete from " + table + budget + code + " and yscs in (" + runs + ")");
-    if (components) statements.push_back("delete from " + table + budget + " and gcdm in (" + parts + ")");
-    statements.push_back("delete from " + std::string(kLedgerTable) + budget + code + " and yscs in (" + runs + ")");
+    std::string runs = ",";
+    for (std::size_t i = start; i < std::min(revisions.size(), start + kListSize); ++i)
+      runs += sqlNumber(revisions[i]) + ",";
+    std::string listed = " in " + sqlQuote(runs) + ")>0";
+    statements.push_back("delete from " + table + budget + code + " and position(','||yscs||','" + listed);
+    if (components)
+      statements.push_back("delete from " + table + budget + " and gcdm>" + sqlQuote(item.gcdm) +
+                           " and gcdm starting with " + sqlQuote(item.gcdm) + " and position(',' in " + suffix +
+                           ")=0 and position(','||" + suffix + "||','" + listed);
+    statements.push_back("delete from " + std::string(kLedgerTable) + budget + code + " and position(','||yscs||','" +
+                         listed);
   }
   return statements;
 }

@@ -266,5 +266,28 @@ TEST_F(YsCopyTest, RepricingChangesExactlyTheRunsThatUseTheValue) {
             RepriceStatus::NothingToReprice);
 }
 
+TEST_F(YsCopyTest, RepricingRemovesTheComponentsOfTheRepricedRunsOnly) {
+  priceTiling("木", "10");  // run 1, repriced
+  priceTiling("石", "10");  // run 2, kept
+  // Composite price components are stored under the item's code followed by
+  // the run; codes that merely begin alike belong to other rows.
+  const std::string& code = world().tiling;
+  TextList components;
+  for (const std::string& suffix : {"1", "2", "1,2", "12", ""})
+    components.push_back("insert into b_ys_fyb (ysnf,yslb,ysmc,gc1,gcdm,yscs,fy,ys_fy) values (" +
+                         sqlQuote(BudgetWorld::kYear) + "," + sqlQuote(BudgetWorld::kCategory) + "," +
+                         sqlQuote(BudgetWorld::kBudget) + "," + sqlQuote(BudgetWorld::kClass) + "," +
+                         sqlQuote(code + suffix) + ",7,1,1)");
+  ASSERT_TRUE(budget().executeBatch(components));
+
+  RepriceOutcome outcome = copyBean().reprice({{"HD", "材质"}, {"OLD", "木"}, {"IN", "石"}}, parmSession(code));
+  ASSERT_EQ(outcome.status, RepriceStatus::Repriced);
+  ASSERT_EQ(outcome.runs.size(), 1u);
+  EXPECT_EQ(value("select list(gcdm||'/'||yscs, ';') from (select gcdm,yscs from b_ys_fyb where gcdm starting with " +
+                  sqlQuote(code) + " order by gcdm,yscs)"),
+            code + "/1;" + code + "/2;" + code + "/7;" + code + "1,2/7;" + code + "12/7;" + code + "2/7");
+  EXPECT_EQ(world().storedFee(code, 1), "123.460000");
+}
+
 }  // namespace
 }  // namespace qw::test
