@@ -303,14 +303,23 @@ ValuesRow ItemBook::valuesRow(const FieldMap& values, const ItemKey& line) const
   fillLevels(form, line.gcdm);
   for (const char* field : {"DJ", "DEBH", "GZLCS", "GCCS", "LB5", "GYLB"}) form[field] = valueOf(values, field);
   form[kind_.unitField] = valueOf(values, "DJDW");
-  form[kind_.amountField] = kind_.amountDecimals == 2 ? format2(row.amount) : format4(row.amount);
-  form[kind_.adjustmentField] = form[kind_.coefficientField] = form["BZ"] = form["JSGS"] = "";
-  form["YSNF"] = line.ysnf;
-  form["YSLB"] = line.yslb;
-  form["YSMC"] = line.ysmc;
-  form["GCDM"] = line.gcdm;
+  fillAmount(form, row.amount, line);
+  form["JSGS"] = "";
   form["YSCS"] = line.yscs;
   return row;
+}
+
+std::string ItemBook::formatAmount(const Decimal& amount) const {
+  return kind_.amountDecimals == 2 ? format2(amount) : format4(amount);
+}
+
+void ItemBook::fillAmount(FieldMap& form, const Decimal& amount, const ItemKey& line) const {
+  form[kind_.amountField] = formatAmount(amount);
+  form[kind_.adjustmentField] = form[kind_.coefficientField] = form["BZ"] = "";
+  form["GCDM"] = line.gcdm;
+  form["YSLB"] = line.yslb;
+  form["YSNF"] = line.ysnf;
+  form["YSMC"] = line.ysmc;
 }
 
 FieldMap ItemBook::registerFields(const ItemKey& key) {

@@ -82,6 +82,12 @@ class ItemBook {
   // The item's own label: its name without the level prefix.
   std::string label(const std::string& code) const;
 
+  // The amount as the kind prints it: two decimals for fees, four for workloads.
+  std::string formatAmount(const Decimal& amount) const;
+  // Sets the amount of an entered item into its form, with no adjustment,
+  // coefficient or note, and the item's budget and code from line.
+  void fillAmount(FieldMap& form, const Decimal& amount, const ItemKey& line) const;
+
   // The heading rows of an item form: budget, revision and class levels.
   ItemHeading heading(const ItemKey& key) const;
 

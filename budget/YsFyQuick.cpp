@@ -7,17 +7,12 @@ namespace qw {
 
 bool YsFy::storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                       const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message) {
-  form["FY"] = format2(amount);
-  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
-  form["GCDM"] = code;
-  form["YSLB"] = yslb;
-  form["YSNF"] = ysnf;
-  form["YSMC"] = ysmc;
+  items_.fillAmount(form, amount, {ysnf, yslb, ysmc, code, ""});
   if (!insert(form, std::move(statements))) {
     message = kFeeStoreFailed;
     return false;
   }
-  message = kFeeStored + format2(amount);
+  message = kFeeStored + items_.formatAmount(amount);
   return true;
 }
 
@@ -55,12 +50,7 @@ bool YsFy::buildPricedFee(FieldMap form, const ItemKey& line, const std::string&
     message = kNoQuota;
     return false;
   }
-  form["FY"] = format2(priced.amount);
-  form["TZ_FY"] = form["TZ_XS"] = form["BZ"] = "";
-  form["GCDM"] = line.gcdm;
-  form["YSLB"] = line.yslb;
-  form["YSNF"] = line.ysnf;
-  form["YSMC"] = line.ysmc;
+  items_.fillAmount(form, priced.amount, line);
   TextList rowStatements;
   if (!isWholeRevision(line.yscs) || !buildFeeRowStatements(form, rowStatements)) {
     message = kFeeStoreFailed;

@@ -142,17 +142,12 @@ std::string YsGzl::select(const FieldMap& form, std::string& sql) { return items
 
 bool YsGzl::storeQuick(FieldMap& form, const Decimal& amount, const std::string& code, const std::string& yslb,
                        const std::string& ysmc, const std::string& ysnf, TextList statements, std::string& message) {
-  form["DE_GZL"] = format4(amount);
-  form["GZL_TZ"] = form["GZL_XS"] = form["BZ"] = "";
-  form["GCDM"] = code;
-  form["YSLB"] = yslb;
-  form["YSNF"] = ysnf;
-  form["YSMC"] = ysmc;
+  items_.fillAmount(form, amount, {ysnf, yslb, ysmc, code, ""});
   if (!insert(form, std::move(statements))) {
     message = kFeeStoreFailed;
     return false;
   }
-  message = kFeeStored + format4(amount);
+  message = kFeeStored + items_.formatAmount(amount);
   return true;
 }
 
@@ -186,12 +181,7 @@ bool YsGzl::buildQuantifiedWorkload(FieldMap form, const ItemKey& line, const st
     message = kNoQuota;
     return false;
   }
-  form["DE_GZL"] = format4(quantified.amount);
-  form["GZL_TZ"] = form["GZL_XS"] = form["BZ"] = "";
-  form["GCDM"] = line.gcdm;
-  form["YSLB"] = line.yslb;
-  form["YSNF"] = line.ysnf;
-  form["YSMC"] = line.ysmc;
+  items_.fillAmount(form, quantified.amount, line);
   TextList rowStatements;
   if (!isWholeRevision(line.yscs) || !buildWorkloadRowStatements(form, rowStatements)) {
     message = kFeeStoreFailed;
