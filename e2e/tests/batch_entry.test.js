@@ -12,8 +12,9 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { startApp, makeQuotaFixture, runSql, openBrowser, login, frame, openWork, alertOf, closeAlerts } =
+const { startApp, makeQuotaFixture, runSql, openBrowser, login, frame, openWork } =
   require("../lib/app");
+const { text, until, press } = require("../lib/items");
 
 const YEAR = "2016";
 const BUDGET = "王家 新居 A&B";
@@ -21,32 +22,6 @@ const BUDGET = "王家 新居 A&B";
 let dir;
 let app;
 let browser;
-
-function text(value) {
-  return value.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
-}
-
-async function until(read, expected) {
-  const deadline = Date.now() + 10000;
-  let last;
-  for (;;) {
-    try {
-      last = await read();
-      if (JSON.stringify(last) === JSON.stringify(expected)) return;
-    } catch (error) {
-      last = error.message;
-    }
-    if (Date.now() > deadline) assert.deepEqual(last, expected);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-async function press(target, button) {
-  await target.click(button);
-  const shown = await alertOf(target);
-  await closeAlerts(target);
-  return shown;
-}
 
 const work = (title) => frame(browser.page, "main", title);
 

@@ -9,8 +9,9 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { startApp, makeQuotaFixture, openBrowser, login, frame, openWork, alertOf, closeAlerts } =
+const { startApp, makeQuotaFixture, openBrowser, login, frame, openWork } =
   require("../lib/app");
+const { text, until, press, parameter, workArea } = require("../lib/items");
 
 const YEAR = "2016";
 const BUDGET = "张家 新居 A&B";
@@ -20,62 +21,11 @@ let wallItem;
 let app;
 let browser;
 
-function text(value) {
-  return value.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
-}
-
-// Waits until read() gives the expected value (the item list is drawn again
-// after every change); fails with the last value read.
-async function until(read, expected) {
-  const deadline = Date.now() + 10000;
-  let last;
-  for (;;) {
-    try {
-      last = await read();
-      if (JSON.stringify(last) === JSON.stringify(expected)) return;
-    } catch (error) {
-      last = error.message;
-    }
-    if (Date.now() > deadline) assert.deepEqual(last, expected);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
-async function press(target, button) {
-  await target.click(button);
-  const shown = await alertOf(target);
-  await closeAlerts(target);
-  return shown;
-}
-
-const itemList = () => frame(browser.page, "contents", "ys_left.htm");
-const work = (title) => frame(browser.page, "main", title);
-
-// The rows of the item list below the leaf's heading, as cell texts.
-async function leafRows(name) {
-  const rows = await (await itemList()).locator("#treeDiv tr").evaluateAll((items) =>
-    items.map((row) => Array.from(row.cells).map((cell) => cell.textContent)));
-  const cells = rows.map((row) => row.map(text));
-  const start = cells.findIndex((row) => new RegExp(`^${name} \\(\\d+\\)$`).test(row[0] || ""));
-  assert.ok(start >= 0, `no leaf ${name} in the item list`);
-  const items = [];
-  for (let i = start + 1; i < cells.length && /^\d+ 明细$/.test(cells[i][0]); i++) items.push(cells[i].slice(1));
-  return items;
-}
-
-async function follow(leaf, action, title) {
-  const list = await itemList();
-  const block = list.locator("#treeDiv tr", { hasText: new RegExp(`^\\s*${leaf}\\s*\\(`) });
-  await block.locator("a", { hasText: action }).first().click();
-  return work(title);
-}
-
-// The visible field of a parameter row, found through its hidden parameter name.
-async function parameter(page, name) {
-  const hidden = page.locator(`#menuDiv input[type=hidden][value="${name}"]`);
-  const k = (await hidden.getAttribute("name")).slice(2);
-  return page.locator(`#menuDiv [name="IN${k}"]`);
-}
+const items = () => workArea(browser.page, "ys_left.htm");
+const itemList = () => items().itemList();
+const work = (title) => items().work(title);
+const leafRows = (name) => items().leafRows(name);
+const follow = (leaf, action, title) => items().follow(leaf, action, title);
 
 async function recordValues(page) {
   const rows = await page.locator("#mxDiv tr").evaluateAll((items) =>
