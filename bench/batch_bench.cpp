@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuotaTable.h"
 #include "bench/Timing.h"
 #include "batch/AutoCount.h"
 #include "tests/support/BudgetFixture.h"
@@ -22,46 +23,13 @@
 namespace {
 
 using namespace qw;
-using qw::bench::report;
-using qw::bench::timed;
+using namespace qw::bench;
 
 constexpr int kClasses = 10;
-constexpr int kGrades = 10;
-constexpr int kAreas = 100;
 constexpr int kBatchRows = 100;
 constexpr int kRuns = 5;
 constexpr int kWarmup = 2;
 
-std::string className(int i) { return "类" + std::to_string(i); }
-std::string gradeName(int i) { return "级" + std::to_string(i); }
-std::string areaOf(int a) { return std::to_string(a * 10); }
-std::string priceOf(int c, int g, int a) { return std::to_string(100 + c + g + a * 3); }
-
-std::vector<TextList> quotaRows() {
-  std::vector<TextList> rows;
-  for (int c = 0; c < kClasses; ++c)
-    for (int g = 0; g < kGrades; ++g)
-      for (int a = 1; a <= kAreas; ++a)
-        rows.push_back({className(c), gradeName(g), areaOf(a), priceOf(c, g, a),
-                        "Q-" + std::to_string(c) + "-" + std::to_string(g) + "-" + std::to_string(a), "平方米", ""});
-  return rows;
-}
-
-Definition quotaDefinition() {
-  Definition d;
-  d.description = "基准";
-  d.workloads = {{"input-gzl", "房间数", "1", "", "乘法", ""}};
-  d.inputs = {{"char", "类别", "select-one"}, {"char", "等级", "select-one"}, {"num", "面积", "text"}};
-  d.outputs = {{"num", "单价"}};
-  d.tableFields = {{"char", "类别", "Yes"}, {"char", "等级", "Yes"}, {"num", "面积", ""}, {"num", "单价", ""},
-                   {"char", "定额编号", ""}, {"char", "定额单位", ""}, {"char", "说明", ""}};
-  d.query.conditions = {{"", "等于", "类别"}, {"", "等于", "等级"}, {"", "区间取值", "面积"}};
-  d.query.results = {{"", "面积", "2"}, {"", "单价", "2"}};
-  d.rule.parms = {{"input", "面积", "1"}};
-  d.rule.countResult = {"", "单价"};
-  d.rule.formulaType = "2";
-  return d;
-}
 
 // The posted grid: 100 rows of the quota table with a room count each.
 FieldMap batchForm(std::mt19937& random) {
@@ -109,8 +77,8 @@ int main() {
                test::createQuotaTable(world.quota(), code,
                                       {{"类别", "char"}, {"等级", "char"}, {"面积", "num"}, {"单价", "num"},
                                        {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
-                                      quotaRows()) &&
-               world.saveDefinition(benchItem, quotaDefinition(), "multi") &&
+                                      quotaTableRows(kClasses)) &&
+               world.saveDefinition(benchItem, quotaTableDefinition({"input-gzl", "房间数", "1", "", "乘法", ""}), "multi") &&
                world.saveRate(world.management, world.floorGroup, "", rate, "1") &&
                world.saveRate(world.tax, world.wall + "," + benchItem, "", rate, "2") &&
                world.saveRate(world.levy, "", "工程二级等于[地面]并且供应类别不等于[甲供]", rate, "3") &&

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/QuotaTable.h"
 #include "bench/Timing.h"
 #include "budget/YsFy.h"
 #include "tests/support/BudgetFixture.h"
@@ -28,45 +29,12 @@
 namespace {
 
 using namespace qw;
-using qw::bench::Clock;
-using qw::bench::report;
-using qw::bench::timed;
+using namespace qw::bench;
 
 constexpr int kClasses = 100;
-constexpr int kGrades = 10;
-constexpr int kAreas = 100;
 int kRuns = 100;  // budget_bench RUNS changes it
 constexpr int kWarmup = 3;
 
-std::string className(int i) { return "类" + std::to_string(i); }
-std::string gradeName(int i) { return "级" + std::to_string(i); }
-
-std::vector<TextList> quotaRows() {
-  std::vector<TextList> rows;
-  rows.reserve(kClasses * kGrades * kAreas);
-  for (int c = 0; c < kClasses; ++c)
-    for (int g = 0; g < kGrades; ++g)
-      for (int a = 1; a <= kAreas; ++a)
-        rows.push_back({className(c), gradeName(g), std::to_string(a * 10), std::to_string(100 + c + g + a * 3),
-                        "Q-" + std::to_string(c) + "-" + std::to_string(g) + "-" + std::to_string(a), "平方米", ""});
-  return rows;
-}
-
-Definition quotaDefinition() {
-  Definition d;
-  d.description = "基准";
-  d.workloads = {{"input-gzl", "房间数", "1", "", "乘法", ""}};
-  d.inputs = {{"char", "类别", "select-one"}, {"char", "等级", "select-one"}, {"num", "面积", "text"}};
-  d.outputs = {{"num", "单价"}};
-  d.tableFields = {{"char", "类别", "Yes"}, {"char", "等级", "Yes"}, {"num", "面积", ""}, {"num", "单价", ""},
-                   {"char", "定额编号", ""}, {"char", "定额单位", ""}, {"char", "说明", ""}};
-  d.query.conditions = {{"", "等于", "类别"}, {"", "等于", "等级"}, {"", "区间取值", "面积"}};
-  d.query.results = {{"", "面积", "2"}, {"", "单价", "2"}};
-  d.rule.parms = {{"input", "面积", "1"}};
-  d.rule.countResult = {"", "单价"};
-  d.rule.formulaType = "2";
-  return d;
-}
 
 struct Budget {
   test::BudgetWorld& world;
@@ -163,8 +131,9 @@ int main(int argc, char** argv) {
                test::createQuotaTable(world.quota(), code,
                                       {{"类别", "char"}, {"等级", "char"}, {"面积", "num"}, {"单价", "num"},
                                        {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}},
-                                      quotaRows()) &&
-               world.saveDefinition(budget.benchItem, quotaDefinition()) && saveRates(world, budget, rates) &&
+                                      quotaTableRows(kClasses)) &&
+               world.saveDefinition(budget.benchItem, quotaTableDefinition({"input-gzl", "房间数", "1", "", "乘法", ""})) &&
+               saveRates(world, budget, rates) &&
                storeItems(world, budget);
   if (!ready) {
     std::fprintf(stderr, "the budget could not be filled\n");

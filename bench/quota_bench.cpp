@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuotaTable.h"
 #include "quota/DefinitionWriter.h"
 #include "quota/XmlWorkFlow.h"
 #include "store/Schema.h"
@@ -27,43 +28,13 @@
 namespace {
 
 using namespace qw;
+using namespace qw::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClasses = 100;
-constexpr int kGrades = 10;
-constexpr int kAreas = 100;  // 10, 20, ... 1000
 constexpr int kWarmup = 50;
 constexpr int kRuns = 2000;
 
-std::string className(int i) { return "类" + std::to_string(i); }
-std::string gradeName(int i) { return "级" + std::to_string(i); }
-
-std::vector<TextList> tableRows() {
-  std::vector<TextList> rows;
-  rows.reserve(kClasses * kGrades * kAreas);
-  for (int c = 0; c < kClasses; ++c)
-    for (int g = 0; g < kGrades; ++g)
-      for (int a = 1; a <= kAreas; ++a)
-        rows.push_back({className(c), gradeName(g), std::to_string(a * 10), std::to_string(100 + c + g + a * 3),
-                        "Q-" + std::to_string(c) + "-" + std::to_string(g) + "-" + std::to_string(a), "平方米", ""});
-  return rows;
-}
-
-Definition definition() {
-  Definition d;
-  d.description = "基准";
-  d.workloads = {{"input-gzl", "面积", "", "", "乘法", ""}};
-  d.inputs = {{"char", "类别", "select-one"}, {"char", "等级", "select-one"}, {"num", "面积", "text"}};
-  d.outputs = {{"num", "单价"}};
-  d.tableFields = {{"char", "类别", "Yes"}, {"char", "等级", "Yes"}, {"num", "面积", ""}, {"num", "单价", ""},
-                   {"char", "定额编号", ""}, {"char", "定额单位", ""}, {"char", "说明", ""}};
-  d.query.conditions = {{"", "等于", "类别"}, {"", "等于", "等级"}, {"", "区间取值", "面积"}};
-  d.query.results = {{"", "面积", "2"}, {"", "单价", "2"}};
-  d.rule.parms = {{"input", "面积", "1"}};
-  d.rule.countResult = {"", "单价"};
-  d.rule.formulaType = "2";
-  return d;
-}
 
 struct Lookup {
   std::string klass, grade, area;
@@ -126,12 +97,13 @@ int main(int argc, char** argv) {
   std::vector<test::QuotaColumn> columns = {{"类别", "char"}, {"等级", "char"}, {"面积", "num"},     {"单价", "num"},
                                             {"定额编号", "char"}, {"定额单位", "char"}, {"说明", "char"}};
   auto loadStart = Clock::now();
-  if (!test::createQuotaTable(quota, code, columns, tableRows())) {
+  if (!test::createQuotaTable(quota, code, columns, quotaTableRows(kClasses))) {
     std::fprintf(stderr, "the quota table could not be made\n");
     return 1;
   }
   double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
-  DefinitionWriter(quota).save({code, gc.path(item), "基准", item, "singe"}, definition());
+  DefinitionWriter(quota).save({code, gc.path(item), "基准", item, "singe"},
+                               quotaTableDefinition({"input-gzl", "面积", "", "", "乘法", ""}));
 
   std::mt19937 random(7);
   std::vector<Lookup> lookups;
