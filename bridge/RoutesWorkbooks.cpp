@@ -8,12 +8,6 @@ namespace qw {
 
 namespace {
 
-std::string joined(const TextList& items, const std::string& separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) text += (i ? separator : "") + items[i];
-  return text;
-}
-
 // The titles of an uploaded workbook for the customisation pages; a path
 // that is no upload of this run is never opened.
 bool excelFields(RouteContext& call) {
@@ -22,7 +16,7 @@ bool excelFields(RouteContext& call) {
   if (!path.empty()) {
     std::string file = uploadedFile(call.workingDirectory(), path);
     WorkbookResult result{WorkbookStatus::Missing, 0, 0};
-    if (!file.empty()) titles = joined(readWorkbookTitles(file, result), "|");
+    if (!file.empty()) titles = join(readWorkbookTitles(file, result), "|");
     if (!result.ok()) call.field(call.page(), "message", workbookMessage(result));
   }
   call.field(call.page(), "EFile_Path", path);

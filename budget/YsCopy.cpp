@@ -61,12 +61,6 @@ bool sameValue(const std::string& a, const std::string& b) {
   return a == b;
 }
 
-std::string joined(const TextList& list, const std::string& separator) {
-  std::string text;
-  for (const std::string& piece : list) text += (text.empty() ? "" : separator) + piece;
-  return text;
-}
-
 // The items of a part, fees and workloads; none when a query fails.
 std::optional<long> itemCount(SQLTools& budget, const BudgetPart& part) {
   long total = 0;
@@ -286,10 +280,10 @@ std::string YsCopy::parmTab(const FieldMap& session) {
                      "<td>使用次数</td><td>使用范围</td></tr>";
   for (const ParmEntry& entry : parmEntries(session)) {
     std::string link = "ys_parm2.htm?parm=" + urlEncode(entry.name) + "&value=" + urlEncode(entry.value) +
-                       "&gcdms=" + urlEncode(joined(entry.codes, ",")) + "&mcs=" + urlEncode(joined(entry.names, ","));
+                       "&gcdms=" + urlEncode(join(entry.codes, ",")) + "&mcs=" + urlEncode(join(entry.names, ","));
     html += "<tr height=25><td nowrap><a href='" + htmlEscape(link) + "' target='main' title='点击调整'>" +
             htmlEscape(entry.name) + "</a></td><td>" + htmlEscape(entry.value) + "</td><td>" +
-            std::to_string(entry.count) + "</td><td>" + htmlEscape(joined(entry.names, ",\n")) + "</td></tr>";
+            std::to_string(entry.count) + "</td><td>" + htmlEscape(join(entry.names, ",\n")) + "</td></tr>";
   }
   return html + "</table></div></div>";
 }

@@ -132,9 +132,7 @@ std::string DJJC::search(const FieldMap& form) {
                      unitChoice(clientUnits_, row[1], row[2], row[3]),
                      unitChoice(contractorUnits_, row[4], row[5], row[6]),
                      row[7], row[8], row[9], row[10]};
-  std::string text;
-  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "|" : "") + values[i];
-  return text;
+  return join(values, "|");
 }
 
 std::string DJJC::select(const FieldMap& form) {

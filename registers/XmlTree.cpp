@@ -78,9 +78,7 @@ std::map<std::string, std::string> XmlTree::unitLabels(const std::string& level)
     TextList names;  // from the top item down to the unit, without level prefixes
     std::size_t shown = 1;
     std::string label() const {
-      std::string text;
-      for (std::size_t i = names.size() - shown; i < names.size(); ++i) text += (text.empty() ? "" : " / ") + names[i];
-      return text;
+      return join(TextList(names.end() - static_cast<std::ptrdiff_t>(shown), names.end()), " / ");
     }
   };
   std::map<std::string, Unit> units;

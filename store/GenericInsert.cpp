@@ -4,16 +4,6 @@
 
 namespace qw {
 
-namespace {
-
-std::string joined(const TextList& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) text += (i ? "," : "") + items[i];
-  return text;
-}
-
-}  // namespace
-
 std::string buildInsert(SQLTools& db, const std::string& table, const FieldMap& values) {
   if (!isIdentifier(table)) return "";
   return buildInsert(db.getFieldTypes(table), table, values);
@@ -34,7 +24,7 @@ std::string buildInsert(const TextMap& fieldTypes, const std::string& table, con
     }
     columns.push_back(column);
   }
-  return "insert into " + table + " (" + joined(columns) + ") values (" + joined(literals) + ")";
+  return "insert into " + table + " (" + join(columns, ",") + ") values (" + join(literals, ",") + ")";
 }
 
 }  // namespace qw

@@ -229,12 +229,6 @@ std::string place(const QuotaImportResult& result) {
          columnLetters(result.column) + " 列）";
 }
 
-std::string joined(const TextList& items, const std::string& separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) text += (i ? separator : "") + items[i];
-  return text;
-}
-
 }  // namespace
 
 std::string quotaImportMessage(const QuotaImportResult& result) {
@@ -365,7 +359,7 @@ QuotaImportResult QuotaTables::insertRows(const TextList& before, const std::str
     names.push_back(columnName(title));
     marks.push_back("?");
   }
-  std::string sql = "insert into " + table + " (" + joined(names, ",") + ") values (" + joined(marks, ",") + ")";
+  std::string sql = "insert into " + table + " (" + join(names, ",") + ") values (" + join(marks, ",") + ")";
   QuotaImportResult result;
   auto produce = [&](const SQLTools::RowRunner& run) {
     if (!spool.rewind()) return false;
@@ -410,7 +404,7 @@ QuotaImportResult QuotaTables::createQuotaTable(const std::string& table, const 
     if (i + kValueColumns < titles.size()) keys.push_back(name);
   }
   std::string key = "alter table " + table + " \n" + " add constraint pk_" + table + " primary key (" +
-                    joined(keys, ",") + ")\n";
+                    join(keys, ",") + ")\n";
   ddl.push_back(create);
   ddl.push_back(key);
   // Dropping the old table and making the new one commit together: when the

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "store/FbConnection.h"
+#include "store/TextTools.h"
 
 namespace qw {
 
@@ -198,9 +199,7 @@ std::string SQLTools::getFirstRowText(const std::string& sql) {
   ResultTable table = query(sql);
   if (table.empty()) return "";
   TextList values = table.size() > 1 ? table[1] : TextList(table[0].size(), "*");
-  std::string text;
-  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "|" : "") + values[i];
-  return text;
+  return join(values, "|");
 }
 
 TextMap SQLTools::getMap(const std::string& sql) {

@@ -22,6 +22,12 @@ TextList split(const std::string& text, char separator) {
   return pieces;
 }
 
+std::string join(const TextList& items, const std::string& separator) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) text += (i ? separator : "") + items[i];
+  return text;
+}
+
 int indexOf(const TextList& list, const std::string& text) {
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i] == text) return static_cast<int>(i);

@@ -11,6 +11,8 @@
 namespace qw {
 
 TextList split(const std::string& text, char separator);
+// The items one after another with separator between them.
+std::string join(const TextList& items, const std::string& separator);
 int indexOf(const TextList& list, const std::string& text);
 void sortList(TextList& list);
 
