@@ -344,7 +344,11 @@ RepriceOutcome YsCopy::reprice(const FieldMap& form, const FieldMap& session) {
   TextList statements = batch.removals;
   statements.insert(statements.end(), batch.stores.begin(), batch.stores.end());
   statements.insert(statements.end(), batch.registerUpdates.begin(), batch.registerUpdates.end());
-  outcome.status = budget_.executeBatch(statements) ? RepriceStatus::Repriced : RepriceStatus::Failed;
+  if (!budget_.executeBatch(statements)) {
+    outcome.status = RepriceStatus::Failed;
+    return outcome;
+  }
+  outcome.status = RepriceStatus::Repriced;
   feeBean_.recomputeClass(part.ysnf, part.yslb, part.ysmc, part.gc1);
   return outcome;
 }
