@@ -126,7 +126,11 @@ bool opened(SQLTools& db, DatabaseKind kind) {
     std::cerr << "quillwork: cannot open " << db.path() << ": " << reason << std::endl;
     return false;
   }
-  if (isCompleteDatabase(db, kind)) return true;
+  if (isCompleteDatabase(db, kind)) {
+    if (kind == DatabaseKind::Quota || ensureFeeSums(db)) return true;
+    std::cerr << "quillwork: cannot prepare the fee sums of " << db.path() << " (see the debug file)" << std::endl;
+    return false;
+  }
   std::cerr << "quillwork: " << db.path()
             << " is not a complete Quillwork database (its creation stopped part-way?); move it away to have a new "
                "one created"

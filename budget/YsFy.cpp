@@ -70,17 +70,14 @@ bool YsFy::buildRowStatements(FieldMap& form, TextList& statements, RegisterCopy
   TextList ledger = items_.ledgerStatements(form);
   statements.insert(statements.end(), ledger.begin(), ledger.end());
   form["TREE_TYPE"] = items_.treeType(key.gcdm);
-  statements.push_back(items_.insertStatement(form));
+  // The rows of this store carry the register's values from the start, so
+  // that the reading after it finds nothing to copy unless older rows differ.
   std::optional<RegisterCopy> copy = items_.registerCopy(key);
+  if (copy)
+    for (const auto& [column, value] : copy->fields) form[column] = value;
+  statements.push_back(items_.insertStatement(form));
   if (copy && copying == RegisterCopying::ByTheBatch) statements.push_back(copy->update(key.budgetWhere()));
-  if (!splitCompositePrice(form, statements)) return false;
-  // The rows of this store are brought in line at once, so that the reading
-  // after it finds nothing to copy unless older rows differ.
-  if (copy && copying == RegisterCopying::AfterTheStore) {
-    statements.push_back(copy->update(key.where()));
-    statements.push_back(copy->update(key.budgetWhere() + " and gcdm=" + sqlQuote(key.gcdm + key.yscs)));
-  }
-  return true;
+  return splitCompositePrice(form, statements);
 }
 
 bool YsFy::splitCompositePrice(const FieldMap& form, TextList& statements) {

@@ -1,8 +1,11 @@
+#include <chrono>
+#include <cstdio>
 // Fee items: quick entry and the rate fees that follow every change.
 #include <map>
 
 #include "budget/YsFy.h"
 #include "quota/RateCondition.h"
+#include "store/Schema.h"
 #include "store/TextTools.h"
 
 namespace qw {
@@ -64,7 +67,7 @@ RatePlace placeOf(const std::string& gcAll) {
   return place;
 }
 
-// The rows of a class as one reading gives them: the fees summed per code
+// The rows of a class as the reading gives them: the fees summed per code
 // and per value of the selecting columns, the stored rate fee rows, and
 // whether a row of the budget differs from its register.
 struct ClassReading {
@@ -73,43 +76,39 @@ struct ClassReading {
   bool registerDiffers = false;
 };
 
-// One pass over the rows of the class, summed here rather than by a GROUP BY:
-// the sums are exact and a rate fee's match ignores trailing blanks as the
-// database does, so finer groups give the same totals without the sort. With
-// the condition of a row that differs from the register, the pass covers the
-// whole budget, so that one reading serves the copy of the register too.
-ClassReading readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1, const std::string& differs) {
-  constexpr const char* kStoredRate = "tree_type='rate' and yscs=1";
-  std::string inClass = "gc1=" + sqlQuote(gc1);
-  std::string sql = "select gcdm," + groupColumns() + ",ys_fy,case when " + kStoredRate + " then 1 else 0 end," +
-                    "case when " + kStoredRate + " then jsgs end,";
-  if (differs.empty())
-    sql += "1,0 from b_ys_fyb" + key.budgetWhere() + " and " + inClass;
-  else
-    sql += "case when " + inClass + " then 1 else 0 end,case when " + differs + " then 1 else 0 end from b_ys_fyb" +
-           key.budgetWhere();
-  ResultTable rows = budget.query(sql);
+// The sums come from the fee sums the database keeps for every change of a
+// fee row, a few rows per code, so a store does not read every item of its
+// class; the stored rate fees are read through their item keys. None when a
+// reading fails: rate fees are never computed from missing sums.
+std::optional<ClassReading> readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1,
+                                      const TextList& rateCodes, const std::string& differs) {
+  std::string codes;
+  for (const std::string& code : rateCodes) codes += (codes.empty() ? "" : ",") + sqlQuote(code);
+  ResultTable sums = budget.query("select gcdm," + groupColumns() + ",ys_fy from " + kFeeSums + key.budgetWhere() +
+                                  " and gc1=" + sqlQuote(gc1));
+  ResultTable rates = budget.query("select gcdm,ys_fy,jsgs," + groupColumns() + " from b_ys_fyb" + key.budgetWhere() +
+                                   " and gcdm in (" + codes + ") and yscs=1 and tree_type=" + sqlQuote(kRateType));
+  if (sums.empty() || rates.empty()) return std::nullopt;
   const std::size_t width = RateCondition::columns().size();
-  const std::size_t amount = width + 1, isStoredRate = width + 2, jsgs = width + 3, isInClass = width + 4,
-                    isDiffering = width + 5;
-  const std::size_t gylb = 1 + static_cast<std::size_t>(indexOf(RateCondition::columns(), "gylb"));
-  std::map<std::pair<std::string, RateCondition::Row>, Decimal> sums;
   ClassReading reading;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const TextList& row = rows[r];
-    if (row.size() <= isDiffering) continue;
-    if (row[isDiffering] == "1") reading.registerDiffers = true;
-    if (row[isInClass] != "1") continue;
+  for (std::size_t r = 1; r < sums.size(); ++r) {
+    const TextList& row = sums[r];
+    if (row.size() < width + 2) continue;
     RateCondition::Row values;
     // Item rows never store an empty text: an empty value is a NULL.
     for (std::size_t c = 1; c <= width; ++c)
       values.push_back(row[c].empty() ? std::nullopt : std::optional<std::string>(row[c]));
-    Decimal& sum = sums[{withoutTrailingBlanks(row[0]), std::move(values)}];
-    sum = sum + toNumber(row[amount]);
-    if (row[isStoredRate] == "1")
-      reading.stored[row[0]] = {toNumber(row[amount]), row[jsgs], row[gylb], TextList(row.begin() + 1, row.begin() + 10)};
+    reading.fees.push_back({withoutTrailingBlanks(row[0]), std::move(values), toNumber(row[width + 1])});
   }
-  for (auto& [group, total] : sums) reading.fees.push_back({group.first, group.second, total});
+  const std::size_t levels = 3, gylb = levels + static_cast<std::size_t>(indexOf(RateCondition::columns(), "gylb"));
+  for (std::size_t r = 1; r < rates.size(); ++r) {
+    const TextList& row = rates[r];
+    if (row.size() < levels + width || withoutTrailingBlanks(row[levels]) != withoutTrailingBlanks(gc1)) continue;
+    reading.stored[row[0]] = {toNumber(row[1]), row[2], row[gylb], TextList(row.begin() + levels, row.begin() + levels + 9)};
+  }
+  if (!differs.empty())
+    reading.registerDiffers =
+        budget.getValue("select first 1 1 from " + std::string(kFeeSums) + key.budgetWhere() + " and " + differs) == "1";
   return reading;
 }
 
@@ -132,10 +131,16 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
 // of the budget that differ from its register are brought in line with it in
 // the same writing.
 void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, RegisterCopying copying) {
+  auto t0 = std::chrono::steady_clock::now();
   std::optional<RegisterCopy> copy =
       copying == RegisterCopying::AfterTheStore ? items_.registerCopy(budget) : std::nullopt;
   FieldMap registerFields = copy ? copy->fields : items_.registerFields(budget);
-  writeRateChanges(classRateChanges(budget, budget, gc1, registerFields, copy ? &*copy : nullptr));
+  auto t1 = std::chrono::steady_clock::now();
+  auto ch = classRateChanges(budget, budget, gc1, registerFields, copy ? &*copy : nullptr);
+  auto t2 = std::chrono::steady_clock::now();
+  writeRateChanges(ch);
+  auto t3 = std::chrono::steady_clock::now();
+  if (getenv("QW_T")) fprintf(stderr, "  reg %.2f changes %zu %.2f write %.2f\n", std::chrono::duration<double,std::milli>(t1-t0).count(), ch.size(), std::chrono::duration<double,std::milli>(t2-t1).count(), std::chrono::duration<double,std::milli>(t3-t2).count());
 }
 
 std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
@@ -157,11 +162,19 @@ std::vector<TextList> YsFy::classRateChanges(const ItemKey& source, const ItemKe
     return {};
   }
   std::string targetBase = " from b_ys_fyb" + target.budgetWhere() + " and gc1=" + sqlQuote(gc1);
-  ClassReading reading = readClass(budget_, source, gc1, copy ? copy->differs : "");
-  std::vector<ClassFee>& fees = reading.fees;
-  const std::map<std::string, StoredRate>& stored = reading.stored;
+  TextList rateCodes;
+  for (std::size_t r = 1; r < rates.size(); ++r) rateCodes.push_back(rates[r][0]);
+  auto r0 = std::chrono::steady_clock::now();
+  std::optional<ClassReading> reading = readClass(budget_, source, gc1, rateCodes, copy ? copy->differs : "");
+  if (!reading) {
+    log_.output("费率费用无法计算：读取费用汇总失败", gc1);
+    return {};
+  }
+  if (getenv("QW_T")) fprintf(stderr, "  read %.2f\n", std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-r0).count());
+  std::vector<ClassFee>& fees = reading->fees;
+  const std::map<std::string, StoredRate>& stored = reading->stored;
   std::vector<TextList> changes;
-  if (copy && reading.registerDiffers) changes.push_back({copy->update(source.budgetWhere())});
+  if (copy && reading->registerDiffers) changes.push_back({copy->update(source.budgetWhere())});
 
   for (std::size_t r = 1; r < rates.size(); ++r) {
     const TextList& rate = rates[r];
@@ -201,6 +214,14 @@ std::vector<TextList> YsFy::classRateChanges(const ItemKey& source, const ItemKe
     if (old != stored.end() && old->second.amount == amount && old->second.jsgs == rate[2] &&
         withoutTrailingBlanks(old->second.gylb) == withoutTrailingBlanks(supply) && old->second.levels == levels)
       continue;
+    // A rate fee already stored in this budget is rewritten in place.
+    if (old != stored.end() && source.budgetWhere() == target.budgetWhere()) {
+      std::string sets = "ys_fy=" + format2(amount) + ",jsgs=" + sqlQuote(rate[2]) + ",gylb=" + sqlQuote(supply);
+      for (std::size_t i = 0; i < 9; ++i) sets += ",gc" + std::to_string(i + 1) + "=" + sqlQuote(levels[i]);
+      changes.push_back({"update b_ys_fyb set " + sets + target.budgetWhere() + " and gcdm=" + sqlQuote(code) +
+                         " and yscs=1"});
+      continue;
+    }
     FieldMap values = registerFields;
     values["GCDM"] = code;
     values["YSNF"] = target.ysnf;

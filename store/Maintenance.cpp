@@ -41,7 +41,8 @@ bool restoreFromSlot(SQLTools& db, DatabaseKind kind, const std::string& name) {
   std::string path = backupSlotPath(db.workingDirectory(), kind, name);
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-  return db.restoreDatabase(path, schemaTables(kind));
+  // A budget backup made before the fee sums existed gets them at once.
+  return db.restoreDatabase(path, schemaTables(kind)) && (kind == DatabaseKind::Quota || ensureFeeSums(db));
 }
 
 bool changeQuotaDatabase(SQLTools& quota, const std::string& uploadPath) {

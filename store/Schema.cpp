@@ -67,21 +67,25 @@ std::vector<ColumnDef> join(Lists&&... lists) {
 
 std::vector<ColumnDef> dictionaryColumns();
 
-std::vector<TableDef> budgetTables() {
-  std::vector<ColumnDef> feeLevels;
+// The columns of a fee row that rate fees select on: the nine levels, the
+// material and supply categories and the three working conditions.
+std::vector<ColumnDef> feeSelecting() {
   static const char* levelNames[] = {"gc1", "gc2", "gc3", "gc4", "gc5", "gc6", "gc7", "gc8", "gc9"};
   static const char* levelTitles[] = {"工程一级", "工程二级", "工程三级", "工程四级", "工程五级",
                                       "工程六级", "工程七级", "工程八级", "工程九级"};
-  for (int i = 0; i < 9; ++i) feeLevels.push_back({levelNames[i], kName, levelTitles[i], "char"});
+  std::vector<ColumnDef> columns;
+  for (int i = 0; i < 9; ++i) columns.push_back({levelNames[i], kName, levelTitles[i], "char"});
+  return join(columns, std::vector<ColumnDef>{{"lb5", kName, "材料类别", "char"},
+                                              {"gylb", "VARCHAR(50)", "供应类别", "char"},
+                                              {"lb6", kText, "冬季施工", "char"},
+                                              {"lb7", kText, "夜间施工", "char"},
+                                              {"lb8", kText, "干扰施工", "char"}});
+}
 
+std::vector<TableDef> budgetTables() {
   std::vector<ColumnDef> feeColumns = join(
-      budgetKey(), feeLevels,
-      std::vector<ColumnDef>{{"lb5", kName, "材料类别", "char"},
-                             {"gylb", "VARCHAR(50)", "供应类别", "char"},
-                             {"lb6", kText, "冬季施工", "char"},
-                             {"lb7", kText, "夜间施工", "char"},
-                             {"lb8", kText, "干扰施工", "char"},
-                             {"dj", kNumber, "单价", "num"},
+      budgetKey(), feeSelecting(),
+      std::vector<ColumnDef>{{"dj", kNumber, "单价", "num"},
                              {"djdw", kText, "单价单位", "char"},
                              {"debh", kName, "定额编号", "char"},
                              {"fy", kNumber, "费用", "num"},
@@ -208,6 +212,68 @@ std::vector<std::string> indexStatements(DatabaseKind kind) {
 }
 
 
+// The columns that tell one fee sum from another: the budget, the code, the
+// values a rate fee selects on and the register's copies.
+std::vector<ColumnDef> feeSumKey() {
+  std::vector<ColumnDef> key = budgetKey();
+  key.pop_back();
+  return join(key, feeSelecting(), registerCopies());
+}
+
+std::string feeSumMatch(const std::vector<ColumnDef>& key, const char* row) {
+  std::string match;
+  for (const ColumnDef& column : key)
+    match += std::string(match.empty() ? "" : " and ") + column.name + " is not distinct from " + row + "." + column.name;
+  return match;
+}
+
+// The fee sums: one row per budget, code and key values holding the sum of
+// the fee rows' ys_fy, kept by a trigger on every insert, update and delete
+// of a fee row, so rate fees read a few narrow rows instead of every item of
+// a class.
+std::vector<std::string> feeSumTable() {
+  std::vector<ColumnDef> key = feeSumKey();
+  TableDef table{kFeeSums, join(key, std::vector<ColumnDef>{{"ys_fy", "NUMERIC(18,6)", "", ""},
+                                                            {"item_rows", "INTEGER", "", ""}}),
+                 false};
+  return {createStatement(table), std::string("create index ix_") + kFeeSums + " on " + kFeeSums + " (ysmc, gcdm)"};
+}
+
+// Fills the fee sums from the fee rows and starts the trigger that keeps
+// them, in one transaction, so the sums never miss a change.
+std::vector<std::string> feeSumFilling() {
+  std::vector<ColumnDef> key = feeSumKey();
+  std::string columns, newValues, unchanged;
+  for (const ColumnDef& column : key) {
+    std::string name = column.name;
+    columns += (columns.empty() ? "" : ",") + name;
+    newValues += "new." + name + ",";
+    unchanged += "old." + name + " is not distinct from new." + name + " and ";
+  }
+  std::string table = kFeeSums, oldMatch = feeSumMatch(key, "old"), newMatch = feeSumMatch(key, "new");
+  return {"delete from " + table,
+          "insert into " + table + " (" + columns + ",ys_fy,item_rows) select " + columns +
+              ",sum(coalesce(ys_fy,0)),count(*) from b_ys_fyb group by " + columns,
+          std::string("create trigger ") + kFeeSumsTrigger +
+              " for b_ys_fyb active after insert or update or delete as\n"
+              "begin\n"
+              "  if (updating and " + unchanged + "old.ys_fy is not distinct from new.ys_fy) then exit;\n"
+              "  if (not inserting) then\n"
+              "  begin\n"
+              "    update " + table + " set ys_fy=ys_fy-coalesce(old.ys_fy,0),item_rows=item_rows-1 where " +
+              oldMatch + ";\n"
+              "    delete from " + table + " where " + oldMatch + " and item_rows<=0;\n"
+              "  end\n"
+              "  if (not deleting) then\n"
+              "  begin\n"
+              "    update " + table + " set ys_fy=ys_fy+coalesce(new.ys_fy,0),item_rows=item_rows+1 where " +
+              newMatch + ";\n"
+              "    if (row_count=0) then insert into " + table + " (" + columns + ",ys_fy,item_rows) values (" +
+              newValues + "coalesce(new.ys_fy,0),1);\n"
+              "  end\n"
+              "end"};
+}
+
 std::vector<std::string> shippedRows(DatabaseKind kind) {
   std::vector<std::string> rows;
   if (kind == DatabaseKind::Quota) return rows;
@@ -242,6 +308,13 @@ void buildSchema(const std::string& path, DatabaseKind kind) {
     auto transaction = connection.begin();
     for (const std::string& sql : indexStatements(kind)) transaction->execute(sql);
     transaction->commit();
+  }
+  if (kind == DatabaseKind::Budget) {
+    for (const std::vector<std::string>& step : {feeSumTable(), feeSumFilling()}) {
+      auto transaction = connection.begin();
+      for (const std::string& sql : step) transaction->execute(sql);
+      transaction->commit();
+    }
   }
   auto transaction = connection.begin();
   for (const std::string& sql : shippedRows(kind)) transaction->execute(sql);
@@ -295,6 +368,15 @@ bool isCompleteDatabase(SQLTools& db, DatabaseKind kind) {
   if (kind == DatabaseKind::Quota) return true;
   // The trees are the last rows a new budget database receives.
   return db.getValue("select count(*) from b_xml2 where filename in ('gc','zt','jfdw','yfdw')") == "4";
+}
+
+bool ensureFeeSums(SQLTools& budget) {
+  auto holds = [&](const std::string& catalogue, const char* name) {
+    return budget.getValue("select count(*) from " + catalogue + "=" + sqlQuote(toUpper(name))) == "1";
+  };
+  if (holds("rdb$triggers where rdb$trigger_name", kFeeSumsTrigger)) return true;
+  bool tableMade = holds("rdb$relations where rdb$relation_name", kFeeSums) || budget.executeBatch(feeSumTable());
+  return tableMade && budget.executeBatch(feeSumFilling());
 }
 
 }  // namespace qw

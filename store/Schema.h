@@ -15,6 +15,11 @@ constexpr const char* kBudgetFile = "YS.FDB";
 
 class SQLTools;
 
+// The sums of the fee rows per budget, code and the values rate fees select
+// on, kept by the database itself on every change of a fee row.
+constexpr const char* kFeeSums = "b_ys_fysum";
+constexpr const char* kFeeSumsTrigger = "b_ys_fyb_sums";
+
 // The upper-case names of the tables this program keeps in a database of
 // the kind (a file that lacks one of them is not a database of that kind).
 TextList schemaTables(DatabaseKind kind);
@@ -29,5 +34,10 @@ bool ensureDatabase(const std::string& workingDirectory, const std::string& file
 // the tree rows) that every Quillwork database of its kind is created with:
 // false for a file whose creation stopped part-way.
 bool isCompleteDatabase(SQLTools& db, DatabaseKind kind);
+
+// Gives a budget database made before the fee sums existed its fee sums,
+// filled from its fee rows, and the trigger that keeps them. True when they
+// are there.
+bool ensureFeeSums(SQLTools& budget);
 
 }  // namespace qw

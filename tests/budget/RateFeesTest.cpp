@@ -91,6 +91,16 @@ TEST_F(RateFeesTest, DeletingTheLastItemRemovesTheRateFee) {
   EXPECT_EQ(count(""), 0);
 }
 
+// Missing sums are not a class without fees: its rate fees stay as they are.
+TEST_F(RateFeesTest, RateFeesStayWhenTheFeeSumsCannotBeRead) {
+  ASSERT_TRUE(world().saveRate(world().management, world().wall, "", {factor("管理", "乘法", "rate", "0.1")}, "1"));
+  ASSERT_TRUE(bean().insert(itemForm(world().wall, "1", "80"), {}));
+  ASSERT_TRUE(budget().executeBatch({"drop trigger b_ys_fyb_sums", "drop table b_ys_fysum"}));
+  ASSERT_TRUE(bean().del(itemForm(world().wall, "1", "")));
+  EXPECT_EQ(rate(world().management), "8.000000");
+  EXPECT_NE(readTextFile(dir_.path() + "/" + Log::fileName()).find("费率费用无法计算"), std::string::npos);
+}
+
 TEST_F(RateFeesTest, ARateWhoseClassPathNamesTheClientSupplyIsClientSupplied) {
   ASSERT_TRUE(world().saveRate(world().otherFee, world().floorGroup, "", {}, "1"));
   ASSERT_TRUE(bean().insert(itemForm(world().tiling, "1", "40"), {}));

@@ -57,6 +57,17 @@ TEST_F(MaintenanceTest, RestoreBringsBackTheContentOfTheBackup) {
   EXPECT_FALSE(leftovers());
 }
 
+// A backup of a budget file made before the fee sums existed comes back
+// with its sums filled and kept.
+TEST_F(MaintenanceTest, ARestoredOlderBudgetGetsItsFeeSums) {
+  run("insert into b_ys_fyb (ysnf,yslb,ysmc,gcdm,yscs,ys_fy) values ('2026','预算','甲','DM1',1,10)");
+  ASSERT_TRUE(budget().executeBatch({"drop trigger b_ys_fyb_sums", "drop table b_ys_fysum"}));
+  ASSERT_TRUE(backupToSlot(budget(), DatabaseKind::Budget, "ys_bak4.fdb"));
+  ASSERT_TRUE(restoreFromSlot(budget(), DatabaseKind::Budget, "ys_bak4.fdb"));
+  run("insert into b_ys_fyb (ysnf,yslb,ysmc,gcdm,yscs,ys_fy) values ('2026','预算','甲','DM1',2,2.5)");
+  EXPECT_EQ(budget().getValue("select ys_fy||'/'||item_rows from b_ys_fysum"), "12.500000/2");
+}
+
 TEST_F(MaintenanceTest, BackupOverwritesItsSlotAndKeepsItWhenItFails) {
   ASSERT_TRUE(backupToSlot(quota(), DatabaseKind::Quota, "de_bak10.fdb"));
   ASSERT_TRUE(quota().execute("delete from b_de_dic"));

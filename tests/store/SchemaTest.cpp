@@ -39,7 +39,7 @@ class SchemaTest : public StoreFixture {
 TEST_F(SchemaTest, BudgetDatabaseHasEveryTableAndItsShippedRows) {
   openBudget();
   EXPECT_EQ(userTables(), (TextList{"ACL", "B_DATA_DIC", "B_DJB", "B_GYLB", "B_GZL", "B_GZL_TMP", "B_LB1", "B_LB2",
-                                    "B_LB3", "B_LB4", "B_LB5", "B_XML2", "B_YS_FYB", "B_YS_GZLB", "B_YS_PB"}));
+                                    "B_LB3", "B_LB4", "B_LB5", "B_XML2", "B_YS_FYB", "B_YS_FYSUM", "B_YS_GZLB", "B_YS_PB"}));
   EXPECT_EQ(db().getColumnAll("select gylb from b_gylb order by gylb desc"), (TextList{"", "甲供", "乙供"}));
   for (const char* tree : {"gc", "zt", "jfdw", "yfdw"})
     EXPECT_EQ(db().getXml("b_xml2", tree), "<tree></tree>") << tree;
