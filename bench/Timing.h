@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qw::bench {
@@ -29,6 +30,23 @@ inline std::vector<double> timed(int warmup, int runs, const std::function<void(
     if (i >= warmup) millis.push_back(elapsed);
   }
   return millis;
+}
+
+// The same for a piece of work and its baseline taken in turns, so that a
+// shared machine's changing load weighs on both alike: the first vector
+// times work(i), the second baseline(i).
+inline std::pair<std::vector<double>, std::vector<double>> timedInTurns(int warmup, int runs,
+                                                                        const std::function<void(int)>& work,
+                                                                        const std::function<void(int)>& baseline) {
+  std::vector<double> worked, based;
+  for (int i = 0; i < warmup + runs; ++i) {
+    std::vector<double> one = timed(0, 1, [&](int) { work(i); });
+    std::vector<double> other = timed(0, 1, [&](int) { baseline(i); });
+    if (i < warmup) continue;
+    worked.push_back(one.front());
+    based.push_back(other.front());
+  }
+  return {worked, based};
 }
 
 // Prints p50 and p99 of a measurement and of its baseline, and the ratio of

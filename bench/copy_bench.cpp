@@ -29,6 +29,7 @@ namespace {
 using namespace qw;
 using qw::bench::report;
 using qw::bench::timed;
+using qw::bench::timedInTurns;
 
 constexpr int kClassItems = 2000;
 constexpr int kRepriced = 500;
@@ -145,21 +146,23 @@ int main(int argc, char** argv) {
   report("DataCopy of a 2,000-item class", copies, "hand-written INSERT ... SELECT", handCopies, 2.0);
 
   FieldMap session{{"YSNF", "2026"}, {"LIST", "样板预算"}, {"YSLB", "预算"}, {"GC1", "装饰工程"}, {"gcdms", world.tiling}};
-  std::vector<double> reprices = timed(kWarmup, kRuns, [&](int i) {
-    // The 500 runs of 面积 10 go to 20 and back, one way each run.
-    std::string from = i % 2 == 0 ? "10" : "20";
-    std::string to = i % 2 == 0 ? "20" : "10";
-    RepriceOutcome outcome = YsCopy(quota, budget).reprice({{"HD", "面积"}, {"OLD", from}, {"IN", to}}, session);
-    if (outcome.status != RepriceStatus::Repriced) std::fprintf(stderr, "repricing %d not stored\n", i);
-    if (outcome.runs.size() != kRepriced) std::fprintf(stderr, "repriced %zu runs\n", outcome.runs.size());
-  });
   XmlWorkFlow engine(quota, budget);
   std::string code = test::definitionCode("DJ", world.tiling);
-  std::vector<double> counts = timed(kWarmup, kRuns, [&](int) {
-    for (int n = 0; n < kRepriced; ++n)
-      engine.countQuota({{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"IN2", "10"}}, code, world.tiling, "装饰工程",
-                        "样板预算", "预算", "2026");
-  });
+  auto [reprices, counts] = timedInTurns(
+      kWarmup, kRuns,
+      [&](int i) {
+        // The 500 runs of 面积 10 go to 20 and back, one way each run.
+        std::string from = i % 2 == 0 ? "10" : "20";
+        std::string to = i % 2 == 0 ? "20" : "10";
+        RepriceOutcome outcome = YsCopy(quota, budget).reprice({{"HD", "面积"}, {"OLD", from}, {"IN", to}}, session);
+        if (outcome.status != RepriceStatus::Repriced) std::fprintf(stderr, "repricing %d not stored\n", i);
+        if (outcome.runs.size() != kRepriced) std::fprintf(stderr, "repriced %zu runs\n", outcome.runs.size());
+      },
+      [&](int) {
+        for (int n = 0; n < kRepriced; ++n)
+          engine.countQuota({{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"IN2", "10"}}, code, world.tiling,
+                            "装饰工程", "样板预算", "预算", "2026");
+      });
   report("repricing 500 runs after a change", reprices, "500 x one countQuota", counts, 1.2);
   std::filesystem::remove_all(dir);
   return 0;

@@ -160,8 +160,6 @@ std::optional<ItemBook::Loaded> ItemBook::loadDefinition(const std::string& code
 WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& start,
                                         const std::vector<Workload>& workloads, const FieldMap& form,
                                         const ItemKey& line, const std::string& gc1) {
-  // The workflow stores what it records at once: the line is read again.
-  recorded_.clear();
   WorkloadResult result;
   result.amount = start;
   result.gzlcs = workflow.workloadParams();
@@ -210,7 +208,16 @@ WorkloadResult ItemBook::applyWorkloads(XmlWorkFlow& workflow, const Decimal& st
 
 PricedItem ItemBook::evaluate(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
                               const std::string& levelOne) {
-  recorded_.clear();
+  std::size_t writes = workflow.recordingWrites();
+  PricedItem priced = evaluateLine(workflow, form, line, levelOne);
+  // The workflow stores what it records at once: after it wrote, the lines
+  // are read again.
+  if (workflow.recordingWrites() != writes) recorded_.clear();
+  return priced;
+}
+
+PricedItem ItemBook::evaluateLine(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
+                                  const std::string& levelOne) {
   PricedItem priced;
   priced.priceText = workflow.countQuota(form, definitionCode(kind_.definitionPrefix, line.gcdm), line.gcdm, levelOne,
                                          line.ysmc, line.yslb, line.ysnf);
@@ -253,7 +260,8 @@ std::vector<ItemBook::RecordedInput> ItemBook::readInputs(const ItemKey& line) {
 TextList ItemBook::ledgerStatements(const FieldMap& form) {
   ItemKey key = ItemKey::fromForm(form);
   auto pending = recorded_.find(lineKey(key));
-  std::vector<RecordedInput> inputs = pending != recorded_.end() ? pending->second : readInputs(key);
+  if (pending == recorded_.end()) pending = recorded_.emplace(lineKey(key), readInputs(key)).first;
+  const std::vector<RecordedInput>& inputs = pending->second;
   if (ledgerTypes_.empty()) ledgerTypes_ = budget_.getFieldTypes("B_GZL");
   TextList statements;
   for (const RecordedInput& input : inputs) {
@@ -322,7 +330,16 @@ void ItemBook::fillAmount(FieldMap& form, const Decimal& amount, const ItemKey& 
   form["YSMC"] = line.ysmc;
 }
 
+// The register row is read once per budget: a bean call does not change it
+// while it builds its statements.
 FieldMap ItemBook::registerFields(const ItemKey& key) {
+  std::string budget = key.ysnf + '\x1f' + key.ysmc;
+  auto known = registers_.find(budget);
+  if (known == registers_.end()) known = registers_.emplace(budget, readRegisterFields(key)).first;
+  return known->second;
+}
+
+FieldMap ItemBook::readRegisterFields(const ItemKey& key) {
   TextList row = budget_.getFirstRow(std::string("select ") + kRegisterColumns + " from b_djb where ysnf=" +
                                      sqlQuote(key.ysnf) + " and ysmc=" + sqlQuote(key.ysmc));
   FieldMap fields;
@@ -351,8 +368,21 @@ std::string RegisterCopy::update(const std::string& where) const { return assign
 
 std::optional<std::string> ItemBook::registerUpdate(const ItemKey& key) {
   std::optional<RegisterCopy> copy = registerCopy(key);
-  if (!copy) return std::nullopt;
+  if (!copy || !rowsDiffer(key, *copy)) return std::nullopt;
   return copy->update(key.budgetWhere());
+}
+
+// Whether stored rows of the budget hold other values than its register,
+// read once per bean call like the register. Items whose sums the database
+// keeps tell it from their few sum rows; any other kind, or a failed
+// reading, is taken to differ.
+bool ItemBook::rowsDiffer(const ItemKey& key, const RegisterCopy& copy) {
+  if (*kind_.sums == '\0') return true;
+  auto known = differing_.find(key.budgetWhere());
+  if (known != differing_.end()) return known->second;
+  ResultTable rows =
+      budget_.query("select first 1 1 from " + std::string(kind_.sums) + key.budgetWhere() + " and " + copy.differs);
+  return differing_[key.budgetWhere()] = rows.size() != 1;
 }
 
 std::string ItemBook::insertStatement(const FieldMap& values) {

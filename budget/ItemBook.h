@@ -139,8 +139,9 @@ class ItemBook {
   // its own transaction.
   void recordInput(const ItemKey& line, const std::string& gc1, const std::string& name, const std::string& value,
                    TextList& statements);
-  // The statement that copies the register's units and categories into every
-  // item of the budget; none when the budget has no register row.
+  // The statement that copies the register's units and categories into the
+  // items of the budget that hold other values; none when the budget has no
+  // register row or no stored item differs.
   std::optional<std::string> registerUpdate(const ItemKey& key);
   // The same with the register's fields and the condition of a row that
   // differs; none when the budget has no register row.
@@ -174,6 +175,10 @@ class ItemBook {
     std::string treeType;
   };
   std::vector<RecordedInput> readInputs(const ItemKey& line);
+  FieldMap readRegisterFields(const ItemKey& key);
+  PricedItem evaluateLine(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
+                          const std::string& levelOne);
+  bool rowsDiffer(const ItemKey& key, const RegisterCopy& copy);
   std::optional<Loaded> loadDefinition(const std::string& code);
   const DefinitionRow& definitionRow(const std::string& code);
 
@@ -186,9 +191,11 @@ class ItemBook {
   TextMap ledgerTypes_;
   std::map<std::string, DefinitionRow> definitionRows_;
   std::map<std::string, std::optional<Loaded>> definitions_;
-  // The recorded workloads of the lines a batch records, with its pending
-  // ones; a line is read from the database while it has none.
+  // The recorded workloads of the lines this bean call reads or records,
+  // with its pending ones; each line is read from the database once.
   std::map<std::string, std::vector<RecordedInput>> recorded_;
+  std::map<std::string, FieldMap> registers_;  // by year and name
+  std::map<std::string, bool> differing_;      // by budget
 };
 
 }  // namespace qw

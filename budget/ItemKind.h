@@ -26,6 +26,7 @@ struct ItemKind {
   const char* recordColumns;     // the columns of one item's record view
   const char* listColumns;       // the columns of the query page
   const char* listOrder;         // and their order
+  const char* sums;              // the sums the database keeps of the items, or ""
 };
 
 inline constexpr ItemKind kFeeItems{
@@ -35,11 +36,11 @@ inline constexpr ItemKind kFeeItems{
     "fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
     "ysnf,yslb,ysmc,jfdw1,jfdw2,jfdw3,yfdw1,yfdw2,yfdw3,lb1,lb2,lb3,lb4,"
     "gc1,gc2,gc3,gc4,gc5,gc6,gc7,lb5,gylb,yscs,dj,djdw,fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
-    "ysnf,yslb,ysmc,gc1,gc2,gc3,gc4,gc5,yscs"};
+    "ysnf,yslb,ysmc,gc1,gc2,gc3,gc4,gc5,yscs", "b_ys_fysum"};
 inline constexpr ItemKind kWorkloadItems{
     "B_YS_GZLB", "GZ", "zt", "GZL", 4, 4, "定额工作量", "gzl", "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL", "GZL_DW", true, "工作量",
     "DJ,YSCS,YS_GZL", "", "",
     "ysnf,yslb,ysmc,yscs,gzl1,gzl2,gzl3,gzl4,gzl_dw,debh,de_gzl,gzl_tz,gzl_xs,ys_gzl,gccs,gzlcs,jsgs,bz",
-    "ysnf,yslb,ysmc,yscs,gzl1,gzl2,gzl3,gzl4,gzl_dw,debh,de_gzl,gzl_tz,gzl_xs,ys_gzl,gccs,gzlcs,jsgs,bz", "gzl1"};
+    "ysnf,yslb,ysmc,yscs,gzl1,gzl2,gzl3,gzl4,gzl_dw,debh,de_gzl,gzl_tz,gzl_xs,ys_gzl,gccs,gzlcs,jsgs,bz", "gzl1", ""};
 
 }  // namespace qw

@@ -76,7 +76,8 @@ bool YsFy::buildRowStatements(FieldMap& form, TextList& statements, RegisterCopy
   if (copy)
     for (const auto& [column, value] : copy->fields) form[column] = value;
   statements.push_back(items_.insertStatement(form));
-  if (copy && copying == RegisterCopying::ByTheBatch) statements.push_back(copy->update(key.budgetWhere()));
+  if (copying == RegisterCopying::ByTheBatch)
+    if (std::optional<std::string> update = items_.registerUpdate(key)) statements.push_back(*update);
   return splitCompositePrice(form, statements);
 }
 

@@ -235,7 +235,9 @@ TextList XmlWorkFlow::columnValues(const std::string& table, const std::string& 
 }
 
 void XmlWorkFlow::runEach(SQLTools& db, const TextList& statements) {
-  if (statements.empty() || db.executeBatch(statements)) return;
+  if (statements.empty()) return;
+  ++recordingWrites_;
+  if (db.executeBatch(statements)) return;
   for (const std::string& sql : statements) db.execute(sql);
 }
 

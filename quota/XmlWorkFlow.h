@@ -75,6 +75,10 @@ class XmlWorkFlow {
   const std::string& winterSurcharge() const { return winterSurcharge_; }
   const std::string& nightSurcharge() const { return nightSurcharge_; }
   const std::string& interferenceSurcharge() const { return interferenceSurcharge_; }
+  // How many times the workflow has written the parameters or workload
+  // inputs it records: a caller that read them before reads them again only
+  // when this changed.
+  std::size_t recordingWrites() const { return recordingWrites_; }
 
  private:
   // Query results: entry 0 holds the result field names, each further entry
@@ -146,6 +150,7 @@ class XmlWorkFlow {
   std::string winterSurcharge_;
   std::string nightSurcharge_;
   std::string interferenceSurcharge_;
+  std::size_t recordingWrites_ = 0;
 };
 
 }  // namespace qw

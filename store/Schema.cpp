@@ -256,13 +256,14 @@ std::vector<std::string> feeSumFilling() {
               ",sum(coalesce(ys_fy,0)),count(*) from b_ys_fyb group by " + columns,
           std::string("create trigger ") + kFeeSumsTrigger +
               " for b_ys_fyb active after insert or update or delete as\n"
+              "declare variable left_rows integer;\n"
               "begin\n"
               "  if (updating and " + unchanged + "old.ys_fy is not distinct from new.ys_fy) then exit;\n"
               "  if (not inserting) then\n"
               "  begin\n"
               "    update " + table + " set ys_fy=ys_fy-coalesce(old.ys_fy,0),item_rows=item_rows-1 where " +
-              oldMatch + ";\n"
-              "    delete from " + table + " where " + oldMatch + " and item_rows<=0;\n"
+              oldMatch + " returning item_rows into :left_rows;\n"
+              "    if (left_rows<=0) then delete from " + table + " where " + oldMatch + ";\n"
               "  end\n"
               "  if (not deleting) then\n"
               "  begin\n"
