@@ -1,5 +1,6 @@
 #include "quota/XmlWorkFlow.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -220,6 +221,7 @@ std::string XmlWorkFlow::countQuota(const FieldMap& form, const std::string& fil
   TextList workloads = workloadStatements(inputs_, ysnf, yslb, ysmc, gc1, gcdm);
   statements.insert(statements.end(), workloads.begin(), workloads.end());
   runEach(budget_, statements);
+  justRecorded_ = {recordingLine(ysnf, yslb, ysmc, gc1, gcdm), numericInputs(inputs_)};
   std::string result = evaluate(filename, inputs_);
   return failed() ? "" : format4(toNumber(result));
 }
@@ -246,9 +248,32 @@ void XmlWorkFlow::saveParams(const FieldMap& inputs, const std::string& ysmc, co
   runEach(budget_, paramInserts(inputs, ysmc, gc1, yslb, ysnf));
 }
 
+// Inputs the line's pricing has just recorded are not read again.
 void XmlWorkFlow::saveWorkloadInputs(const FieldMap& inputs, const std::string& ysnf, const std::string& yslb,
                                      const std::string& ysmc, const std::string& gc1, const std::string& gcdm) {
-  runEach(budget_, workloadStatements(inputs, ysnf, yslb, ysmc, gc1, gcdm));
+  std::map<std::string, std::string> numbers = numericInputs(inputs);
+  bool recorded = justRecorded_.line == recordingLine(ysnf, yslb, ysmc, gc1, gcdm) &&
+                  std::all_of(numbers.begin(), numbers.end(), [&](const auto& input) {
+                    auto known = justRecorded_.values.find(input.first);
+                    return known != justRecorded_.values.end() && known->second == input.second;
+                  });
+  justRecorded_ = {};
+  if (!recorded) runEach(budget_, workloadStatements(inputs, ysnf, yslb, ysmc, gc1, gcdm));
+}
+
+std::string XmlWorkFlow::recordingLine(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                                       const std::string& gc1, const std::string& gcdm) {
+  return ysnf + '\x1f' + yslb + '\x1f' + ysmc + '\x1f' + gc1 + '\x1f' + gcdm;
+}
+
+// The numeric inputs as they are recorded: by comparable name, as "%f" text.
+std::map<std::string, std::string> XmlWorkFlow::numericInputs(const FieldMap& inputs) {
+  std::map<std::string, std::string> numbers;
+  for (const auto& [name, value] : inputs) {
+    Decimal number;
+    if (!trim(value).empty() && parseNumber(value, number) && number.ok()) numbers[comparable(name)] = formatF(number);
+  }
+  return numbers;
 }
 
 // Which of the entered pairs the line holds already is read in one

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -151,6 +152,14 @@ class XmlWorkFlow {
   std::string nightSurcharge_;
   std::string interferenceSurcharge_;
   std::size_t recordingWrites_ = 0;
+  // The line and numeric inputs the last countQuota recorded.
+  struct RecordedLine {
+    std::string line;
+    std::map<std::string, std::string> values;
+  } justRecorded_;
+  static std::string recordingLine(const std::string& ysnf, const std::string& yslb, const std::string& ysmc,
+                                   const std::string& gc1, const std::string& gcdm);
+  static std::map<std::string, std::string> numericInputs(const FieldMap& inputs);
 };
 
 }  // namespace qw

@@ -302,6 +302,36 @@ TEST_F(Workflow, CountQuotaRecordsParametersAndWorkloadInputs) {
   EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line + " and gzl_mc='面积'"), "15.000000");
 }
 
+// What a pricing has just recorded is not read again; anything else is.
+TEST_F(Workflow, WorkloadsSavedAfterAPricingAreRecordedWhenTheyDiffer) {
+  ASSERT_TRUE(saveFee(floor_, floorDefinition("区间含下限", {{"", "单价", "1"}}, {{"select", "单价", ""}}, "1")));
+  std::string line = " where ysmc='王家' and gc1='1.装饰工程' and yslb='预算' and ysnf='2026' and gzl_mc=";
+  struct Case {
+    const char* what;
+    FieldMap saved;
+    const char* gcdm;  // empty: the priced line
+    const char* area, *rooms;
+  } cases[] = {
+      {"the values just recorded", {{"面积", "15"}}, "", "15.000000", ""},
+      {"another value", {{"面积", "16"}}, "", "16.000000", ""},
+      {"a further input", {{"面积", "15"}, {"房间数", "3"}}, "", "15.000000", "3.000000"},
+      {"another line", {{"面积", "17"}}, "DM其他", "15.000000", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(budget().executeBatch({"delete from b_gzl_tmp"}));
+    XmlWorkFlow engine(quota(), budget());
+    FieldMap form{{"HD1", "材质"}, {"IN1", "木"}, {"HD2", "面积"}, {"IN2", "15"}};
+    ASSERT_EQ(engine.countQuota(form, floorCode(), floor_, "1.装饰工程", "王家", "预算", "2026"), "100.0000");
+    std::string gcdm = *c.gcdm ? c.gcdm : floor_;
+    engine.saveWorkloadInputs(c.saved, "2026", "预算", "王家", "1.装饰工程", gcdm);
+    std::string priced = " and gcdm='" + floor_ + "'";
+    EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line + "'面积'" + priced), c.area) << c.what;
+    EXPECT_EQ(budget().getValue("select list(gzl) from b_gzl_tmp" + line + "'房间数'" + priced), c.rooms) << c.what;
+    if (*c.gcdm)
+      EXPECT_EQ(budget().getValue("select gzl from b_gzl_tmp" + line + "'面积' and gcdm='" + gcdm + "'"), "17.000000");
+  }
+}
+
 TEST_F(Workflow, RecordingCalledDirectly) {
   XmlWorkFlow engine(quota(), budget());
   std::string line = " where ysmc='m' and gc1='g' and yslb='l' and ysnf='n'";
