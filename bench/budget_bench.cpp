@@ -7,7 +7,7 @@
 // conditions, one workload factor, rates on rates), and 2,000 items in a
 // second class 安装工程. Prints p50 and p99 of:
 //   - storing one priced item (YsFy::insert, the rate fees recomputed) against
-//     one countQuota on the quota table;
+//     one countQuota on the quota table, the two taken in turns;
 //   - getLeafList of the class of 2,000 items against one SELECT of its rows;
 //   - sum of the 5,000 items by two grouping fields against the GROUP BY.
 #include <algorithm>
@@ -158,10 +158,6 @@ int main(int argc, char** argv) {
   };
 
   XmlWorkFlow engine(quota, ysdb);
-  std::vector<double> countTimes = timed(kWarmup, kRuns, [&](int i) {
-    engine.countQuota(params(i), code, budget.benchItem, "装饰工程", "样板预算", "预算", "2026");
-  });
-
   ItemKey line{"2026", "预算", "样板预算", budget.benchItem, ""};
   PricedItem priced = YsFy(quota, ysdb).priceItem(params(0), line, "装饰工程");
   FieldMap form{{"YSNF", "2026"}, {"YSLB", "预算"}, {"YSMC", "样板预算"}, {"GCDM", budget.benchItem},
@@ -170,10 +166,13 @@ int main(int argc, char** argv) {
                 {"GCCS", priced.engineeringParams}, {"JSGS", priced.formulaDescription}, {"FY", priced.fy()},
                 {"BZ", priced.description}};
   int failures = 0;
-  std::vector<double> storeTimes = timed(kWarmup, kRuns, [&](int i) {
-    form["YSCS"] = std::to_string(10000 + i);
-    if (!YsFy(quota, ysdb).insert(form, {})) ++failures;
-  });
+  auto [storeTimes, countTimes] = timedInTurns(
+      kWarmup, kRuns,
+      [&](int i) {
+        form["YSCS"] = std::to_string(10000 + i);
+        if (!YsFy(quota, ysdb).insert(form, {})) ++failures;
+      },
+      [&](int i) { engine.countQuota(params(i), code, budget.benchItem, "装饰工程", "样板预算", "预算", "2026"); });
   std::printf("rate fees stored: %s; stores refused: %d\n",
               ysdb.getValue("select count(*) from b_ys_fyb where tree_type='rate'").c_str(), failures);
   report("store one priced item (+ rates)", storeTimes, "one countQuota", countTimes, 4);

@@ -9,7 +9,8 @@
 //     tables, the rate fees, one transaction) against the hand-written
 //     INSERT … SELECT of the same rows of the four tables in one transaction;
 //   - repricing the 500 runs that use 面积=10 (every other run 20) after the
-//     value changes, against 500 × one countQuota of the same item.
+//     value changes, against 500 × one countQuota of the same item, the two
+//     taken in turns.
 // Prints p50 and p99 of each and the ratio of the p50s.
 #include <algorithm>
 #include <cstdio>
