@@ -146,6 +146,8 @@ class ItemBook {
   // The same with the register's fields and the condition of a row that
   // differs; none when the budget has no register row.
   std::optional<RegisterCopy> registerCopy(const ItemKey& key);
+  // Whether stored rows of the budget hold other values than its register.
+  bool rowsDiffer(const ItemKey& key, const RegisterCopy& copy);
   // The register's units and categories (JFDW1 … LB4) as form fields.
   FieldMap registerFields(const ItemKey& key);
   // The insert statement of one item row.
@@ -178,7 +180,6 @@ class ItemBook {
   FieldMap readRegisterFields(const ItemKey& key);
   PricedItem evaluateLine(XmlWorkFlow& workflow, const FieldMap& form, const ItemKey& line,
                           const std::string& levelOne);
-  bool rowsDiffer(const ItemKey& key, const RegisterCopy& copy);
   std::optional<Loaded> loadDefinition(const std::string& code);
   const DefinitionRow& definitionRow(const std::string& code);
 

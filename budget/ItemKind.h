@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Schema.h"
+
 namespace qw {
 
 // What tells fee items and workload items apart: the same item logic runs on
@@ -36,7 +38,7 @@ inline constexpr ItemKind kFeeItems{
     "fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
     "ysnf,yslb,ysmc,jfdw1,jfdw2,jfdw3,yfdw1,yfdw2,yfdw3,lb1,lb2,lb3,lb4,"
     "gc1,gc2,gc3,gc4,gc5,gc6,gc7,lb5,gylb,yscs,dj,djdw,fy,tz_fy,tz_xs,ys_fy,fy_xs2,ys_fy2,gccs,gzlcs,jsgs,bz",
-    "ysnf,yslb,ysmc,gc1,gc2,gc3,gc4,gc5,yscs", "b_ys_fysum"};
+    "ysnf,yslb,ysmc,gc1,gc2,gc3,gc4,gc5,yscs", kFeeSums};
 inline constexpr ItemKind kWorkloadItems{
     "B_YS_GZLB", "GZ", "zt", "GZL", 4, 4, "定额工作量", "gzl", "DE_GZL", "GZL_TZ", "GZL_XS", "YS_GZL", "GZL_DW", true, "工作量",
     "DJ,YSCS,YS_GZL", "", "",

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 // Fee items: quick entry and the rate fees that follow every change.
 #include <map>
 
@@ -68,12 +66,10 @@ RatePlace placeOf(const std::string& gcAll) {
 }
 
 // The rows of a class as the reading gives them: the fees summed per code
-// and per value of the selecting columns, the stored rate fee rows, and
-// whether a row of the budget differs from its register.
+// and per value of the selecting columns, and the stored rate fee rows.
 struct ClassReading {
   std::vector<ClassFee> fees;
   std::map<std::string, StoredRate> stored;
-  bool registerDiffers = false;
 };
 
 // The sums come from the fee sums the database keeps for every change of a
@@ -81,7 +77,7 @@ struct ClassReading {
 // class; the stored rate fees are read through their item keys. None when a
 // reading fails: rate fees are never computed from missing sums.
 std::optional<ClassReading> readClass(SQLTools& budget, const ItemKey& key, const std::string& gc1,
-                                      const TextList& rateCodes, const std::string& differs) {
+                                      const TextList& rateCodes) {
   std::string codes;
   for (const std::string& code : rateCodes) codes += (codes.empty() ? "" : ",") + sqlQuote(code);
   ResultTable sums = budget.query("select gcdm," + groupColumns() + ",ys_fy from " + kFeeSums + key.budgetWhere() +
@@ -106,9 +102,6 @@ std::optional<ClassReading> readClass(SQLTools& budget, const ItemKey& key, cons
     if (row.size() < levels + width || withoutTrailingBlanks(row[levels]) != withoutTrailingBlanks(gc1)) continue;
     reading.stored[row[0]] = {toNumber(row[1]), row[2], row[gylb], TextList(row.begin() + levels, row.begin() + levels + 9)};
   }
-  if (!differs.empty())
-    reading.registerDiffers =
-        budget.getValue("select first 1 1 from " + std::string(kFeeSums) + key.budgetWhere() + " and " + differs) == "1";
   return reading;
 }
 
@@ -126,21 +119,15 @@ void YsFy::recomputeClass(const std::string& ysnf, const std::string& yslb, cons
 
 // Every rate fee of the class is computed from the stored fees in menu_type
 // order, each seeing the new values of the rate fees before it, and never its
-// own previous row. The sums are taken from one reading of the class; only the
-// rate fees whose row changes are written, together. After a store, the rows
+// own previous row. The sums are those the database keeps of the class; only
+// the rate fees whose row changes are written, together. After a store, the rows
 // of the budget that differ from its register are brought in line with it in
 // the same writing.
 void YsFy::recomputeClass(const ItemKey& budget, const std::string& gc1, RegisterCopying copying) {
-  auto t0 = std::chrono::steady_clock::now();
   std::optional<RegisterCopy> copy =
       copying == RegisterCopying::AfterTheStore ? items_.registerCopy(budget) : std::nullopt;
   FieldMap registerFields = copy ? copy->fields : items_.registerFields(budget);
-  auto t1 = std::chrono::steady_clock::now();
-  auto ch = classRateChanges(budget, budget, gc1, registerFields, copy ? &*copy : nullptr);
-  auto t2 = std::chrono::steady_clock::now();
-  writeRateChanges(ch);
-  auto t3 = std::chrono::steady_clock::now();
-  if (getenv("QW_T")) fprintf(stderr, "  reg %.2f changes %zu %.2f write %.2f\n", std::chrono::duration<double,std::milli>(t1-t0).count(), ch.size(), std::chrono::duration<double,std::milli>(t2-t1).count(), std::chrono::duration<double,std::milli>(t3-t2).count());
+  writeRateChanges(classRateChanges(budget, budget, gc1, registerFields, copy ? &*copy : nullptr));
 }
 
 std::vector<TextList> YsFy::rateFeeChanges(const ItemKey& source, const ItemKey& target, const std::string& gc1,
@@ -164,17 +151,15 @@ std::vector<TextList> YsFy::classRateChanges(const ItemKey& source, const ItemKe
   std::string targetBase = " from b_ys_fyb" + target.budgetWhere() + " and gc1=" + sqlQuote(gc1);
   TextList rateCodes;
   for (std::size_t r = 1; r < rates.size(); ++r) rateCodes.push_back(rates[r][0]);
-  auto r0 = std::chrono::steady_clock::now();
-  std::optional<ClassReading> reading = readClass(budget_, source, gc1, rateCodes, copy ? copy->differs : "");
+  std::optional<ClassReading> reading = readClass(budget_, source, gc1, rateCodes);
   if (!reading) {
     log_.output("费率费用无法计算：读取费用汇总失败", gc1);
     return {};
   }
-  if (getenv("QW_T")) fprintf(stderr, "  read %.2f\n", std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-r0).count());
   std::vector<ClassFee>& fees = reading->fees;
   const std::map<std::string, StoredRate>& stored = reading->stored;
   std::vector<TextList> changes;
-  if (copy && reading->registerDiffers) changes.push_back({copy->update(source.budgetWhere())});
+  if (copy && items_.rowsDiffer(source, *copy)) changes.push_back({copy->update(source.budgetWhere())});
 
   for (std::size_t r = 1; r < rates.size(); ++r) {
     const TextList& rate = rates[r];
