@@ -227,6 +227,24 @@ async function login(page, user, password) {
   await frame(page, "mid", "head.htm");
 }
 
+// Starts Quillwork (startApp's options), opens a browser on it and logs in
+// with [user, password]: by default the first of options.users.
+async function startLoggedIn(options, [user, password] = options.users[0]) {
+  const app = await startApp(options);
+  const browser = await openBrowser();
+  await browser.page.goto(app.url);
+  await login(browser.page, user, password);
+  return { app, browser };
+}
+
+// Closes what startLoggedIn opened and removes dir, when given (kept with
+// QUILLWORK_KEEP).
+async function stopSession(session, dir) {
+  await session.browser?.close();
+  await session.app?.stop();
+  if (dir) removeDir(dir);
+}
+
 // The newest sAlert box of a page or frame: its type ("msg" or "err") and its text.
 async function alertOf(target) {
   const box = target.locator(".sAlertBox").last();
@@ -244,6 +262,8 @@ async function closeAlerts(target) {
 
 module.exports = {
   startApp,
+  startLoggedIn,
+  stopSession,
   addUser,
   initSample,
   runSql,

@@ -9,11 +9,7 @@
 // rate fee 单方造价 (the wall fees divided by 面积量) follows it.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { startApp, makeQuotaFixture, runSql, openBrowser, login, frame, openWork } =
-  require("../lib/app");
+const { makeQuotaFixture, runSql, frame, openWork, startLoggedIn, stopSession, freshDir } = require("../lib/app");
 const { text, until, press } = require("../lib/items");
 
 const YEAR = "2016";
@@ -69,13 +65,10 @@ async function fillRow(grid, r, { material, price, quantity }) {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-batch-"));
+  dir = freshDir("quillwork-e2e-batch-");
   const { wallItem, areaItem } = makeQuotaFixture(dir, { workloads: true });
   runSql(dir, "DE.FDB", [`update b_xml set menu_type='multi' where gcdm in ('${wallItem}', '${areaItem}')`]);
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
 
   const menu = await openWork(browser.page, app, "ysm.htm", "base.htm");
   await menu.click("text=预算基础输入");
@@ -86,9 +79,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 test("the batch work area lists the items of the class without the rate fee", async () => {

@@ -5,10 +5,7 @@
 // class 装饰工程 holds 墙面, priced at 120 per unit of the workload 面积 for 材质 木.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { startApp, makeQuotaFixture, runSql, openBrowser, login, frame, openWork } = require("../lib/app");
+const { makeQuotaFixture, runSql, frame, openWork, startLoggedIn, stopSession, freshDir } = require("../lib/app");
 const { text, until, press } = require("../lib/items");
 
 const YEAR = "2016";
@@ -46,7 +43,7 @@ async function openParameters(budget) {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-tools-"));
+  dir = freshDir("quillwork-e2e-tools-");
   const { wallItem } = makeQuotaFixture(dir, { budget: true });
   runSql(dir, "YS.FDB", [
     `insert into b_djb (ysnf,ysmc,jfdw1) values ('${YEAR}','${SOURCE}','甲方一')`,
@@ -54,16 +51,11 @@ before(async () => {
     "insert into b_ys_fyb (ysnf,yslb,ysmc,gcdm,yscs,gc1,gc2,gylb,dj,fy,ys_fy,gccs,gzlcs,tree_type) values " +
       `('${YEAR}','预算','${SOURCE}','${wallItem}',1,'装饰工程','墙面',' ',120,1200,1200,'材质=木','面积=10.0000','singe')`,
   ]);
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 test("the budget menu leads to the copy, parameter and delete pages", async () => {

@@ -6,11 +6,7 @@
 // fees), quick entry, the query and the sums.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { startApp, makeQuotaFixture, openBrowser, login, frame, openWork } =
-  require("../lib/app");
+const { makeQuotaFixture, frame, openWork, startLoggedIn, stopSession, freshDir } = require("../lib/app");
 const { text, until, press, parameter, workArea } = require("../lib/items");
 
 const YEAR = "2016";
@@ -36,18 +32,13 @@ async function recordValues(page) {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-fees-"));
+  dir = freshDir("quillwork-e2e-fees-");
   wallItem = makeQuotaFixture(dir, { budget: true }).wallItem;
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 test("a budget registered through djjc.htm opens in the fee work area with its class", async () => {

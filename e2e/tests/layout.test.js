@@ -13,9 +13,8 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { startApp, openBrowser, login, frame, alertOf, closeAlerts, stopSession, freshDir } = require("../lib/app");
 
 const BIN = process.env.QUILLWORK_BIN || path.resolve(__dirname, "../../build/quillwork");
 const FIXTURE = path.join(path.dirname(BIN), "make_quota_fixture");
@@ -235,7 +234,7 @@ async function windowFaults() {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-layout-"));
+  dir = freshDir("quillwork-e2e-layout-");
   const made = spawnSync(FIXTURE, [dir], { encoding: "utf8" });
   assert.equal(made.status, 0, made.stderr);
   app = await startApp({ dir, users: [["admin", "secret"]] });
@@ -255,9 +254,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 test("no page scrolls sideways, hides a button or shows faint text, at 1366×768 and 1920×1080", async () => {

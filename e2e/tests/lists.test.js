@@ -2,7 +2,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { frame, alertOf, closeAlerts, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -32,15 +32,11 @@ async function press(mid, button) {
 }
 
 before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 test("a category list adds and deletes entries of its own table only", async () => {

@@ -2,7 +2,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { startApp, openBrowser, login, frame, alertOf, closeAlerts, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -13,8 +13,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 test("a fresh installation asks for the first user, then logs it in", async () => {

@@ -6,7 +6,7 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { openBrowser, login, frame, alertOf, closeAlerts, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -45,15 +45,11 @@ async function backupPage(tab) {
 }
 
 before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 test("a budget changed after a backup is as it was once the backup is restored", async () => {

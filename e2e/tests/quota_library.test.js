@@ -8,9 +8,8 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { frame, alertOf, closeAlerts, startLoggedIn, stopSession, freshDir } = require("../lib/app");
 
 const TITLES = "材质,面积,单价,定额编号,定额单位,冬季施工,说明";
 const FLOOR_SHEET = [TITLES, "木,10,100,A-10,平方米,1.1,", "木,20,150,A-20,平方米,1.1,",
@@ -84,11 +83,8 @@ async function gridValues(column) {
 }
 
 before(async () => {
-  files = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-sheets-"));
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  files = freshDir("quillwork-e2e-sheets-");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
   mid = await frame(browser.page, "mid");
   await openPage("gc.htm");
   await mid.click("#topButton");
@@ -105,9 +101,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (files) fs.rmSync(files, { recursive: true, force: true });
+  await stopSession({ app, browser }, files);
 });
 
 test("the quota menu leads to the customisation and data pages", async () => {

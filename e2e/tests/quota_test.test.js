@@ -6,10 +6,8 @@
 // workload 间距.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const { startApp, makeQuotaFixture, openBrowser, login, openWork, alertOf, closeAlerts } = require("../lib/app");
+const { makeQuotaFixture, openWork, alertOf, closeAlerts, startLoggedIn, stopSession, freshDir } =
+  require("../lib/app");
 
 let dir;
 let code;
@@ -30,19 +28,14 @@ async function resultRows() {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quillwork-e2e-quota-"));
+  dir = freshDir("quillwork-e2e-quota-");
   code = makeQuotaFixture(dir).code;
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
   mid = await openWork(browser.page, app, "de_test.htm");
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir && !process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 test("computing without a chosen definition is refused by the page", async () => {

@@ -2,7 +2,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, runSql, freshDir, removeDir, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { runSql, freshDir, frame, alertOf, closeAlerts, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -64,10 +64,7 @@ async function addCategory(n, name) {
 }
 
 async function startAndLogin(users) {
-  app = await startApp({ dir, users });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users }, ["admin", "secret"]));
 }
 
 before(async () => {
@@ -76,9 +73,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  removeDir(dir);
+  await stopSession({ app, browser }, dir);
 });
 
 test("the engineering tree grows by clicking, refuses duplicates and undoes one change", async () => {

@@ -7,7 +7,7 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const { startApp, makeQuotaFixture, runSql, openBrowser, login, openWork, alertOf, closeAlerts } =
+const { makeQuotaFixture, runSql, openWork, alertOf, closeAlerts, startLoggedIn, stopSession, freshDir } =
   require("../lib/app");
 
 const YEAR = "2016";
@@ -25,23 +25,18 @@ function itemRow(code, revision, gc2, amount, params, gc4) {
 }
 
 before(async () => {
-  dir = fs.mkdtempSync(require("node:path").join(require("node:os").tmpdir(), "qw-reports-"));
+  dir = freshDir("qw-reports-");
   const { wallItem } = makeQuotaFixture(dir, { budget: true });
   runSql(dir, "YS.FDB", [
     `insert into b_djb (ysnf,ysmc) values ('${YEAR}','${BUDGET}')`,
     itemRow(wallItem, 1, "墙面", 240, "面积=2.00,高度=3", "直接费"),
     itemRow(wallItem, 2, "墙面", 60.5, "面积=0.5", "直接费"),
   ]);
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (app) await app.stop();
-  if (!process.env.QUILLWORK_KEEP) fs.rmSync(dir, { recursive: true, force: true });
+  await stopSession({ app, browser }, dir);
 });
 
 async function reportPage() {

@@ -5,7 +5,8 @@
 // every class of work with the rate fees and the hand-worked total.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, initSample, freshDir, removeDir, openBrowser, login, openWork } = require("../lib/app");
+const { initSample, freshDir, openWork, startLoggedIn, stopSession } =
+  require("../lib/app");
 
 let dir;
 let app;
@@ -15,16 +16,11 @@ before(async () => {
   dir = freshDir("qw-sample-");
   const loaded = initSample(dir);
   assert.equal(loaded.status, 0, loaded.stderr);
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (app) await app.stop();
-  if (dir) removeDir(dir);
+  await stopSession({ app, browser }, dir);
 });
 
 test("the summary report of the sample budget adds up its classes and rate fees and prints", async () => {

@@ -6,17 +6,14 @@ const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { startApp, openBrowser, login, frame } = require("../lib/app");
+const { frame, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
 let mid;
 
 before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
   mid = await frame(browser.page, "mid", "head.htm");
   // A form as the customisation pages have it: a file chooser and the path field.
   await mid.evaluate(
@@ -34,8 +31,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 async function choose(name, bytes) {

@@ -2,7 +2,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { login, frame, alertOf, closeAlerts, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -39,18 +39,14 @@ async function canLogIn(user, password) {
 }
 
 before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
   const menu = await frame(browser.page, "MenuFrame", "menu");
   await menu.click("text=用户密码修改");
   mid = await frame(browser.page, "mid", "passwd.htm");
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 test("the password page lists the users in both lists on load", async () => {

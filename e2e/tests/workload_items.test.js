@@ -7,8 +7,7 @@
 // every change of the workload.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, makeQuotaFixture, freshDir, removeDir, openBrowser, login, frame, openWork } =
-  require("../lib/app");
+const { makeQuotaFixture, freshDir, frame, openWork, startLoggedIn, stopSession } = require("../lib/app");
 const { text, until, press, parameter, workArea } = require("../lib/items");
 
 const YEAR = "2016";
@@ -39,18 +38,13 @@ async function unitCost() {
 before(async () => {
   dir = freshDir("quillwork-e2e-workloads-");
   fixture = makeQuotaFixture(dir, { workloads: true });
-  app = await startApp({ dir, users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ dir, users: [["admin", "secret"]] }));
   workloads = workArea(browser.page, "gzl_left.htm");
   fees = workArea(browser.page, "ys_left.htm");
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
-  if (dir) removeDir(dir);
+  await stopSession({ app, browser }, dir);
 });
 
 test("a budget with a wall fee opens in the workload work area from the menu", async () => {

@@ -2,7 +2,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { startApp, openBrowser, login, frame, alertOf, closeAlerts } = require("../lib/app");
+const { frame, alertOf, closeAlerts, startLoggedIn, stopSession } = require("../lib/app");
 
 let app;
 let browser;
@@ -16,10 +16,7 @@ async function press(button) {
 }
 
 before(async () => {
-  app = await startApp({ users: [["admin", "secret"]] });
-  browser = await openBrowser();
-  await browser.page.goto(app.url);
-  await login(browser.page, "admin", "secret");
+  ({ app, browser } = await startLoggedIn({ users: [["admin", "secret"]] }));
   const menu = await frame(browser.page, "MenuFrame", "menu");
   await menu.click("text=基础数据维护");
   const base = await frame(browser.page, "mid", "base.htm");
@@ -28,8 +25,7 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await app?.stop();
+  await stopSession({ app, browser });
 });
 
 test("a tree document is shown indented and stored without line breaks and tabs", async () => {
