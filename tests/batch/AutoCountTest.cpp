@@ -4,6 +4,18 @@
 namespace qw::test {
 namespace {
 
+// The rows of a query, each as its trimmed values joined by "|".
+TextList joinedRows(SQLTools& db, const std::string& select) {
+  ResultTable rows = db.query(select);
+  TextList joined;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    TextList values;
+    for (const std::string& value : rows[r]) values.push_back(trim(value));
+    joined.push_back(join(values, "|"));
+  }
+  return joined;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
@@ -52,15 +64,8 @@ class AutoCountTest : public BudgetTest {
   }
   // The stored revisions of the tiling item: "yscs:fy:lb5:gylb:gccs" in order.
   TextList stored() {
-    ResultTable rows = budget().query("select yscs,fy,lb5,gylb,gccs,gzlcs,debh,djdw from b_ys_fyb where gcdm=" +
-                                      sqlQuote(world().tiling) + " order by yscs");
-    TextList items;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      std::string item;
-      for (const std::string& value : rows[r]) item += (item.empty() ? "" : "|") + trim(value);
-      items.push_back(item);
-    }
-    return items;
+    return joinedRows(budget(), "select yscs,fy,lb5,gylb,gccs,gzlcs,debh,djdw from b_ys_fyb where gcdm=" +
+                                    sqlQuote(world().tiling) + " order by yscs");
   }
 };
 
@@ -290,14 +295,7 @@ class WorkloadBatchTest : public AutoCountTest {
  private:
   TextList rowsOf(const std::string& select) {
     std::string order = select.find("yscs") != std::string::npos ? " order by yscs" : "";
-    ResultTable rows = budget().query(select + " where gcdm=" + sqlQuote(world().areaWorkload) + order);
-    TextList items;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      std::string item;
-      for (const std::string& value : rows[r]) item += (item.empty() ? "" : "|") + trim(value);
-      items.push_back(item);
-    }
-    return items;
+    return joinedRows(budget(), select + " where gcdm=" + sqlQuote(world().areaWorkload) + order);
   }
 };
 

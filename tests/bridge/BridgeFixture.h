@@ -10,6 +10,7 @@
 #include "registers/Login.h"
 #include "store/SQLTools.h"
 #include "store/Schema.h"
+#include "tests/support/Databases.h"
 #include "tests/support/TestDir.h"
 
 namespace qw::test {
@@ -19,12 +20,7 @@ class BridgeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
-    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
-    ASSERT_TRUE(quota_->isOpen()) << quota_->openError();
-    ASSERT_TRUE(budget_->isOpen()) << budget_->openError();
+    ASSERT_TRUE(openDatabases(dir_.path(), quota_, budget_, error)) << error;
     bridge_ = std::make_unique<BeanBridge>(*quota_, *budget_, dir_.path());
   }
 

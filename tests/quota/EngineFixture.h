@@ -10,6 +10,7 @@
 #include "store/SQLTools.h"
 #include "store/Schema.h"
 #include "tests/quota/QuotaFixture.h"
+#include "tests/support/Databases.h"
 #include "tests/support/TestDir.h"
 
 namespace qw::test {
@@ -25,10 +26,7 @@ class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
-    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
+    ASSERT_TRUE(openDatabases(dir_.path(), quota_, budget_, error)) << error;
     top_ = gc_.add("", "装饰工程");
     floor_ = gc_.add(top_, "地面");
     wall_ = gc_.add(top_, "墙面");

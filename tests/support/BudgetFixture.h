@@ -9,6 +9,7 @@
 #include "store/Schema.h"
 #include "store/TextTools.h"
 #include "tests/quota/QuotaFixture.h"
+#include "tests/support/Databases.h"
 
 // A registered budget with its classification, quota definitions, rate
 // definitions and items, for the budget tests and the budget benchmark.
@@ -33,11 +34,8 @@ class BudgetWorld {
   // register row, the floor table and its definition.
   explicit BudgetWorld(const std::string& dir) {
     std::string error;
-    ok_ = ensureDatabase(dir, kQuotaFile, DatabaseKind::Quota, error) &&
-          ensureDatabase(dir, kBudgetFile, DatabaseKind::Budget, error);
+    ok_ = openDatabases(dir, quota_, budget_, error);
     if (!ok_) return;
-    quota_ = std::make_unique<SQLTools>(dir, kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir, kBudgetFile);
     top = gc.add("", kClass);
     floorGroup = gc.add(top, "地面");
     tiling = gc.add(floorGroup, "铺贴");

@@ -11,6 +11,7 @@
 #include "bridge/BeanBridge.h"
 #include "store/SQLTools.h"
 #include "store/Schema.h"
+#include "tests/support/Databases.h"
 #include "tests/support/TestDir.h"
 
 namespace qw::test {
@@ -24,10 +25,7 @@ class ServedApp : public ::testing::Test {
 
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kQuotaFile, DatabaseKind::Quota, error)) << error;
-    ASSERT_TRUE(ensureDatabase(dir_.path(), kBudgetFile, DatabaseKind::Budget, error)) << error;
-    quota_ = std::make_unique<SQLTools>(dir_.path(), kQuotaFile);
-    budget_ = std::make_unique<SQLTools>(dir_.path(), kBudgetFile);
+    ASSERT_TRUE(openDatabases(dir_.path(), quota_, budget_, error)) << error;
     bridge_ = std::make_unique<BeanBridge>(*quota_, *budget_, dir_.path());
     server_ = std::make_unique<PageServer>(*bridge_, token_);
     ASSERT_TRUE(server_->bind(0));
